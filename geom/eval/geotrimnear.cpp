@@ -67,8 +67,9 @@ double tnSegmentDistance(const int32_t* seg, double A, double B, double* t) {
 
 }  // namespace
 
-void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double* distance, double* nearest,
-                                   double* t) {
+void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double* distance, double* nearest, double* t,
+                                   int* status) {
+  if (status) *status = 0;
   int32_t w[8];
   std::memcpy(w, segment, sizeof w);
   // The whole segment is searched: the best of nine samples, refined alone,
@@ -82,11 +83,12 @@ void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double
     return;
   }
   *distance = f.distance, *t = f.t, nearest[0] = f.u, nearest[1] = f.v;
+  if (status && !f.settled) *status = 1;
 }
 
 void HERMITE_SEGMENT_CLOSEST_POINT_2D(const double* point, const float* segment, double* distance, double* foot,
-                                      double* t) {
-  HERMITE_SEGMENT_NEAREST_POINT(point, segment, distance, foot, t);
+                                      double* t, int* status) {
+  HERMITE_SEGMENT_NEAREST_POINT(point, segment, distance, foot, t, status);
 }
 
 void TrimLoopPointEvalRange(const int32_t* data, int first, int last, double a, double b, double* x, double* y,

@@ -10,13 +10,16 @@
 
 // Nearest point of one cubic Hermite segment in the plane (words 0 to 7 of
 // a segment) to p (two doubles): its distance, the point and its parameter
-// t in [0, 1].
-void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double* distance, double* nearest, double* t);
+// t in [0, 1]; status (when given) 0, or 1 when the search spent its budget
+// of halvings (UvHermiteSegmentsNearest): the point is the nearest found,
+// not shown to be the nearest.
+void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double* distance, double* nearest, double* t,
+                                   int* status = nullptr);
 // The same answer under the kernels' name: the segment's nearest point over
 // all of [0, 1] (a Newton iteration from the middle alone can stop in the
 // farther of two local minima).
 void HERMITE_SEGMENT_CLOSEST_POINT_2D(const double* point, const float* segment, double* distance, double* foot,
-                                      double* t);
+                                      double* t, int* status = nullptr);
 
 // Nearest boundary point of loops first .. last - 1 (0-based) to (a, b):
 // (x, y), the segment parameter t and the 1-based loop and segment. Segments

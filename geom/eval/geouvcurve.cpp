@@ -53,13 +53,10 @@ double uvLeast(const std::array<double, 7>& d) { return *std::min_element(d.begi
 
 // Pieces narrower than this are not halved further.
 constexpr double kUvPieceWidthMin = 1e-13;
-// Halvings a search may spend beyond a few for every segment; past them the
-// best point found stands.
-constexpr long long kUvPiecesMax = 200000;
 
 }  // namespace
 
-UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu, double qv) {
+UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu, double qv, long long pieces) {
   UvSegmentFoot out;
   if (m < 1 || !std::isfinite(qu) || !std::isfinite(qv)) return out;
   double best = std::numeric_limits<double>::infinity();
@@ -96,11 +93,17 @@ UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu
     open.push(piece);
   }
   if (bestSeg == 0) return out;
-  long long left = kUvPiecesMax + 8LL * m;
-  while (!open.empty() && left-- > 0) {
+  long long left = std::max(pieces, 0LL) + 8LL * m;
+  bool settled = true;
+  while (!open.empty()) {
+    if (open.top().lower >= best - 1e-14 * best) break;
+    // Past the budget the best point found stands, and says so.
+    if (left-- <= 0) {
+      settled = false;
+      break;
+    }
     const UvPiece piece = open.top();
     open.pop();
-    if (piece.lower >= best - 1e-14 * best) break;
     if (piece.b - piece.a <= kUvPieceWidthMin) continue;
     // De Casteljau at the middle: the two halves' coefficients.
     std::array<double, 7> w = piece.d;
@@ -138,7 +141,7 @@ UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu
     best = dn, t = next;
   }
   uvSegmentPoint(seg, t, p, d1, d2);
-  out.segment = bestSeg, out.t = t, out.u = p[0], out.v = p[1];
+  out.segment = bestSeg, out.t = t, out.u = p[0], out.v = p[1], out.settled = settled;
   out.distance = std::hypot(p[0] - q[0], p[1] - q[1]);
   // A segment's end gives way to the next segment's start as near.
   if (t == 1.0 && bestSeg < m) {
@@ -173,7 +176,7 @@ void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const flo
   // The whole curve is searched: a coarse pick of one segment by its chord
   // and middle, refined alone, missed the nearest point of any other.
   const UvSegmentFoot found = UvHermiteSegmentsNearest(seg(1), m, q[0], q[1]);
-  if (found.segment == 0 || !(found.distance < 10.0)) {
+  if (found.segment == 0 || (found.settled && !(found.distance < 10.0))) {
     *status = 2;
     return;
   }
@@ -185,7 +188,7 @@ void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const flo
   const double back[8][2] = {{a, b},         {b, a},         {a, 1 - b}, {1 - b, a},
                              {1 - a, 1 - b}, {1 - b, 1 - a}, {b, 1 - a}, {1 - a, b}};
   *uo = back[oc][0], *vo = back[oc][1], *t = found.t, *segment = found.segment;
-  *status = 0;
+  *status = found.settled ? 0 : 3;
 }
 
 void EDGE_CURVE_UV_AT_PARAMETER(const int32_t* curve, const double* t, double* u, double* v, int* status) {

@@ -59,11 +59,17 @@ void SEGMENT_PAIR_POINT_INTERSECT(const float* a, const float* b, const float* t
                                   float* sb, int* error) {
   *count = 0, *error = 0;
   float distance = 0.0f, s = 0.0f, t = 0.0f, pa[3], pb[3];
-  SEGMENT_PAIR_CLOSEST_SAMPLES(a, b, &distance, &s, &t, pa, pb);
+  int unsettled = 0;
+  SEGMENT_PAIR_CLOSEST_SAMPLES(a, b, &distance, &s, &t, pa, pb, &unsettled);
   float d2 = distance * distance;
   const int iterations = 30;
   SEGMENT_PAIR_CLOSEST_POINTS(a, b, &d2, &s, &t, pa, pb, &iterations);
-  if (!(d2 <= *tol * *tol)) return;
+  if (!(d2 <= *tol * *tol)) {
+    // A pair farther than the tolerance from a search that did not settle
+    // does not show that the segments miss each other.
+    *error = unsettled;
+    return;
+  }
   *count = 1;
   *sa = s, *sb = t;
   for (int c = 0; c < 3; ++c) point[c] = 0.5f * (pa[c] + pb[c]);

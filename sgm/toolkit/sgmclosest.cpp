@@ -83,6 +83,7 @@ void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const 
   *ra = static_cast<float>(oa), *rb = static_cast<float>(ob);
   *t = static_cast<float>(r.t);
   *segment = k;
+  if (!r.settled) *status = 2;
 }
 
 void UvTraceClosestPoint(const int32_t* trace, int orientation, const float* window, float a, float b, float* ra,

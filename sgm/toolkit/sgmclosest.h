@@ -24,7 +24,9 @@ int ClosestPntSurf1Dbl(const float* point, const int32_t* surface, float u, floa
 // (UvHermiteSegmentsNearest). t is the segment parameter, segment its
 // 1-based number. status 0; 1 (nothing else
 // written) when the blob is not a form-110 curve with a parameter-plane
-// trace or the trace has no segments. Every argument by reference.
+// trace or the trace has no segments; 2 when the search spent its budget
+// of halvings: the outputs hold the nearest point found, not shown to be
+// the nearest. Every argument by reference.
 void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const float* window, const float* a,
                             const float* b, float* ra, float* rb, float* t, int* segment, int* status);
 // The same with a and b by value.

@@ -108,10 +108,8 @@ struct SpPieceAbove {
   bool operator()(const SpPiece& x, const SpPiece& y) const { return x.lower > y.lower; }
 };
 
-// Pieces narrower than this are not halved further; past kSpPiecesMax
-// halvings the best pair found stands.
+// Pieces narrower than this are not halved further.
 constexpr double kSpPieceWidthMin = 1e-13;
-constexpr long long kSpPiecesMax = 200000;
 
 // The length of a Bezier control polygon, a bound on the curve's length.
 double spSpeed(const double (*p)[3]) {
@@ -123,7 +121,8 @@ double spSpeed(const double (*p)[3]) {
 }  // namespace
 
 void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distance, float* s, float* t, float* pa,
-                                  float* pb) {
+                                  float* pb, int* status, long long pieces) {
+  if (status) *status = 0;
   // Bezier points of both segments (x, y, z of each of the four).
   double pA[4][3], pB[4][3];
   bool finite = true;
@@ -173,11 +172,16 @@ void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distanc
     };
     corners(whole);
     open.push(whole);
-    long long left = kSpPiecesMax;
-    while (!open.empty() && left-- > 0) {
+    long long left = std::max(pieces, 0LL);
+    while (!open.empty()) {
+      if (beaten(open.top().lower)) break;
+      // Past the budget the best pair found stands, and says so.
+      if (left-- <= 0) {
+        if (status) *status = 1;
+        break;
+      }
       const SpPiece q = open.top();
       open.pop();
-      if (beaten(q.lower)) break;
       // Halve across the wider side of the piece, measured along the curves.
       const bool alongS = (q.s1 - q.s0) * spSpeed(pA) >= (q.t1 - q.t0) * spSpeed(pB);
       if ((alongS ? q.s1 - q.s0 : q.t1 - q.t0) <= kSpPieceWidthMin) continue;

@@ -177,7 +177,9 @@ TEST(TrimLoopPoint, SegmentNearestPoint) {
   const float seg[8] = {0, 1, 1, 1, 0, 1, 0, 2};
   const double p[2] = {0, 1};
   double d, q[2], t;
-  HERMITE_SEGMENT_NEAREST_POINT(p, seg, &d, q, &t);
+  int status = -1;
+  HERMITE_SEGMENT_NEAREST_POINT(p, seg, &d, q, &t, &status);
+  EXPECT_EQ(status, 0);
   EXPECT_NEAR(d, std::sqrt(3.0) / 2, 1e-9);
   EXPECT_NEAR(t, 1 / std::sqrt(2.0), 1e-7);
   const double beyond[2] = {3, 0};

@@ -113,6 +113,33 @@ TEST(BicubicPatchFromBoundary, SidesThatDoNotCloseFail) {
   EXPECT_EQ(status, 1);
 }
 
+// Two parallel edges 10 long and 1 apart have a closest pair at every
+// point along them: the closest-pair search spends its budget bounding
+// them, so a pair 1 apart does not show that they miss each other by more
+// than a tolerance of 0.1 (error 1, no point); crossing edges give their
+// crossing and no error.
+TEST(SegmentPairPointIntersect, ASearchThatDidNotSettleIsAnError) {
+  const float tol = 0.1f;
+  int count = -1, error = -1;
+  float point[3], sa = -1, sb = -1;
+  SEGMENT_PAIR_POINT_INTERSECT(straight({0, 0, 0}, {10, 0, 0}).data(), straight({0, 1, 0}, {10, 1, 0}).data(), &tol,
+                               &count, point, &sa, &sb, &error);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(error, 1);
+  SEGMENT_PAIR_POINT_INTERSECT(straight({0, 0, 0}, {10, 0, 0}).data(), straight({3, -1, 0}, {3, 1, 0}).data(), &tol,
+                               &count, point, &sa, &sb, &error);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_NEAR(point[0], 3.0f, 1e-4);
+  EXPECT_NEAR(sa, 0.3f, 1e-5);
+  EXPECT_NEAR(sb, 0.5f, 1e-5);
+  // Skew edges 1 apart settle: no crossing, and no error.
+  SEGMENT_PAIR_POINT_INTERSECT(straight({0, 0, 0}, {10, 0, 0}).data(), straight({3, -1, 1}, {3, 1, 1}).data(), &tol,
+                               &count, point, &sa, &sb, &error);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(error, 0);
+}
+
 TEST(PwcSegmentIsPoint, PointsAndShortSegments) {
   const float tol = 0.01f;
   std::vector<float> point(12, 0.0f);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geom/eval/geocurveforms.h"
@@ -313,6 +314,48 @@ TEST(SgmClosestOcct, EveryTraceSegmentIsSearched) {
     }
   }
   EXPECT_EQ(queries, 480);
+}
+
+// A trace that runs over one stretch 16,000 times (every segment the same)
+// holds as many nearest points as segments, equally near: the whole-curve
+// search must bound each of them away and spends its budget of halvings
+// first. Both entries say so (status 2 and 3) and answer the nearest point
+// found, which is the library's foot on the stretch; the same stretch once
+// settles with status 0. A search given no halvings beyond eight a segment
+// says the same of the single stretch.
+TEST(SgmClosestOcct, ASearchThatSpendsItsBudgetSaysSo) {
+  const Herm stretch = {{0.1, 0.2}, {0.9, 0.7}, {1.3, 0.9}, {-0.4, 0.8}};
+  const float window[4] = {0, 1, 0, 1};
+  const float a = 0.45f, b = 0.2f;
+  const gp_Pnt2d want = libraryFoot({stretch}, gp_Pnt2d(a, b));
+  for (int m : {1, 16000}) {
+    SCOPED_TRACE("segments " + std::to_string(m));
+    const std::vector<int32_t> trace = traceBlob(std::vector<Herm>(static_cast<size_t>(m), stretch));
+    const int code = 0;
+    float ra = -1, rb = -1, t = -1;
+    int seg = 0, status = -1;
+    UV_TRACE_CLOSEST_POINT(trace.data(), &code, window, &a, &b, &ra, &rb, &t, &seg, &status);
+    EXPECT_EQ(status, m == 1 ? 0 : 2);
+    EXPECT_NEAR(ra, want.X(), 1e-6);
+    EXPECT_NEAR(rb, want.Y(), 1e-6);
+    EXPECT_GE(seg, 1);
+    const double du = a, dv = b;
+    double uo = -1, vo = -1, td = -1;
+    UV_CURVE_NEAREST_POINT_DBL(trace.data(), &code, window, &du, &dv, &uo, &vo, &td, &seg, &status);
+    EXPECT_EQ(status, m == 1 ? 0 : 3);
+    // As near as the library's foot (to the rounding of the squared
+    // distance), which lies within 1e-7 along the stretch.
+    EXPECT_NEAR(std::hypot(uo - a, vo - b), want.Distance(gp_Pnt2d(a, b)), 1e-12);
+    EXPECT_NEAR(uo, want.X(), 1e-7);
+    EXPECT_NEAR(vo, want.Y(), 1e-7);
+  }
+  const std::vector<int32_t> once = traceBlob({stretch});
+  const int32_t* segment = once.data() + once[5] + 4;
+  const UvSegmentFoot full = UvHermiteSegmentsNearest(segment, 1, a, b);
+  EXPECT_TRUE(full.settled);
+  EXPECT_NEAR(full.distance, want.Distance(gp_Pnt2d(a, b)), 1e-12);
+  const UvSegmentFoot cut = UvHermiteSegmentsNearest(segment, 1, a, b, 0);
+  EXPECT_FALSE(cut.settled);
 }
 
 }  // namespace h61_closest_occt_test

@@ -75,6 +75,26 @@ TEST(SegmentPair, CrossingAndSkewLines) {
   EXPECT_NEAR(pb[2], 1.0f, 1e-6);
 }
 
+// Parallel edges have a closest pair at every point along them: a search
+// held to a few thousand halvings spends them and says so (status 1), its
+// pair as near as any (1 apart); crossing and skew edges settle (status 0)
+// with the pair worked by hand.
+TEST(SegmentPair, ASearchThatSpendsItsBudgetSaysSo) {
+  const float a0[3] = {0, 0, 0}, a1[3] = {10, 0, 0}, b0[3] = {0, 1, 0}, b1[3] = {10, 1, 0};
+  const float c0[3] = {3, -1, 1}, c1[3] = {3, 1, 1};
+  float dist = 0, s = 0, t = 0, pa[3], pb[3];
+  int status = -1;
+  SEGMENT_PAIR_CLOSEST_SAMPLES(straight(a0, a1).data(), straight(b0, b1).data(), &dist, &s, &t, pa, pb, &status, 2000);
+  EXPECT_EQ(status, 1);
+  EXPECT_NEAR(dist, 1.0f, 1e-6);
+  EXPECT_NEAR(s, t, 1e-6);
+  SEGMENT_PAIR_CLOSEST_SAMPLES(straight(a0, a1).data(), straight(c0, c1).data(), &dist, &s, &t, pa, pb, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(dist, 1.0f, 1e-6);
+  EXPECT_NEAR(s, 0.3f, 1e-5);
+  EXPECT_NEAR(t, 0.5f, 1e-5);
+}
+
 TEST(SegmentPair, CurvedSegmentsMatchOpenCascade) {
   struct Case {
     float a0[3], a1[3], at0[3], at1[3], b0[3], b1[3], bt0[3], bt1[3];
