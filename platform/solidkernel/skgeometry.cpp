@@ -60,12 +60,14 @@ constexpr double kKronrodWeights[8] = {0.022935322010529224963732008058970, 0.06
                                        0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
 constexpr double kGaussWeights[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
                                      0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
-// Pieces a smooth parameter range is cut into at least, and the most breaks
-// a direction or a boundary curve may bring.
+// Pieces a smooth parameter range is cut into at least (a knot span of a
+// B-spline or Bezier surface, one polynomial piece, takes its rule whole),
+// and the most breaks a direction or a boundary curve may bring.
 constexpr int kAreaMinPieces = 8;
-constexpr int kAreaMaxBreaks = 20000;
-// Halvings of a piece where its rule's error passes the tolerance, and the
-// tolerance of the area relative to a first estimate of it.
+constexpr int kAreaMaxBreaks = 1000000;
+// Halvings of a piece where its rule's error passes the tolerance, the most
+// surface evaluations a face may take, and the tolerance of the area
+// relative to a first estimate of it.
 constexpr int kAreaDepth = 10;
 constexpr long kAreaMaxEvaluations = 10000000;
 constexpr double kAreaTolerance = 1e-8;
@@ -103,30 +105,37 @@ FaceValues kronrod(double a, double b, const F& fn, FaceValues* error) {
 }
 
 // The Kronrod rule on [a, b], halved where the error of a value passes its
-// tolerance (spread over the halves), at most kAreaDepth times.
+// tolerance (spread over the halves), at most kAreaDepth times; settled is
+// cleared where a piece at that depth still passes it.
 template <typename F>
-FaceValues kronrodAdaptive(double a, double b, const F& fn, const FaceValues& tol, int depth = kAreaDepth) {
+FaceValues kronrodAdaptive(double a, double b, const F& fn, const FaceValues& tol, bool* settled,
+                           int depth = kAreaDepth) {
   FaceValues error{};
   const FaceValues whole = kronrod(a, b, fn, &error);
   bool within = true;
   for (int i = 0; i < kFaceValues && within; ++i) within = !(error[i] > tol[i]);
-  if (depth <= 0 || within) return whole;
+  if (within) return whole;
+  if (depth <= 0) {
+    *settled = false;
+    return whole;
+  }
   const double m = 0.5 * (a + b);
   const FaceValues half = faceScaled(tol, 0.5);
-  FaceValues out = kronrodAdaptive(a, m, fn, half, depth - 1);
-  faceAdd(out, kronrodAdaptive(m, b, fn, half, depth - 1));
+  FaceValues out = kronrodAdaptive(a, m, fn, half, settled, depth - 1);
+  faceAdd(out, kronrodAdaptive(m, b, fn, half, settled, depth - 1));
   return out;
 }
 
 // The breaks of a range: the ends, the given values inside and equal cuts
-// so that no piece is longer than a kAreaMinPieces-th of the range.
-std::vector<double> areaBreaks(const TColStd_Array1OfReal& knots, double lo, double hi) {
+// so that no piece is longer than a minPieces-th of the range.
+std::vector<double> areaBreaks(const TColStd_Array1OfReal& knots, double lo, double hi,
+                               int minPieces = kAreaMinPieces) {
   std::vector<double> b = {lo, hi};
   for (int i = knots.Lower(); i <= knots.Upper(); ++i)
     if (knots(i) > lo && knots(i) < hi) b.push_back(knots(i));
   std::sort(b.begin(), b.end());
   std::vector<double> out = {lo};
-  const double longest = (hi - lo) / kAreaMinPieces;
+  const double longest = (hi - lo) / minPieces;
   for (size_t i = 1; i < b.size(); ++i) {
     const double a = out.back(), c = b[i];
     if (!(c > a)) continue;
@@ -136,31 +145,46 @@ std::vector<double> areaBreaks(const TColStd_Array1OfReal& knots, double lo, dou
   return out;
 }
 
+// What the integration of a face came to: its values; not applicable (no
+// surface or parameter curves, an empty parameter box, values that are not
+// finite); or not settled (more breaks than kAreaMaxBreaks, more
+// evaluations than kAreaMaxEvaluations, or a piece whose rule still passes
+// its tolerance at the deepest halving).
+enum class FaceMass { done, notApplicable, notSettled };
+
 // Area, first and second moments of a face (kFaceValues, in the frame of
 // its shape) by Green's theorem over its parameter plane: the integral
 // round its boundary of F(u, v) dv, F(u, v) the integral of |Su x Sv| (times
 // the point's coordinates and their products) along u from the face's
-// smallest u. Both are Gauss rules between breaks where
-// the integrands are smooth: the surface's knots (every break of its
-// continuity) and, along each boundary curve, its own knots and the places
-// where it crosses a knot line of the surface. False for a face without
-// a surface or parameter curves, or with too many breaks.
-bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
+// smallest u; or, where v has fewer breaks than u, of -G(u, v) du, G the
+// same integral along v, so that the inner integral crosses the fewer
+// spans. Both are Gauss rules between breaks where the integrands are
+// smooth: the surface's knots (every break of its continuity) and, along
+// each boundary curve, its own knots and the places where it crosses a
+// knot line of the surface.
+FaceMass faceMassFine(const TopoDS_Face& face, FaceValues* values) {
   TopLoc_Location loc;
   const Handle(Geom_Surface) surf = BRep_Tool::Surface(face, loc);
-  if (surf.IsNull()) return false;
+  if (surf.IsNull()) return FaceMass::notApplicable;
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   BRepTools::UVBounds(face, u0, u1, v0, v1);
-  if (!(u1 > u0) || !(v1 > v0)) return false;
+  if (!(u1 > u0) || !(v1 > v0)) return FaceMass::notApplicable;
   GeomAdaptor_Surface ad(surf);
   const int nu = ad.NbUIntervals(GeomAbs_CN), nv = ad.NbVIntervals(GeomAbs_CN);
-  if (nu > kAreaMaxBreaks || nv > kAreaMaxBreaks) return false;
+  if (nu > kAreaMaxBreaks || nv > kAreaMaxBreaks) return FaceMass::notSettled;
   TColStd_Array1OfReal uk(1, nu + 1), vk(1, nv + 1);
   ad.UIntervals(uk, GeomAbs_CN);
   ad.VIntervals(vk, GeomAbs_CN);
-  const std::vector<double> ub = areaBreaks(uk, u0, u1), vb = areaBreaks(vk, v0, v1);
-  // The work is bounded: past kAreaMaxEvaluations the face is left to the
-  // library's rule.
+  const bool pieces = ad.GetType() == GeomAbs_BSplineSurface || ad.GetType() == GeomAbs_BezierSurface;
+  const bool alongV = nv < nu;
+  // The inner direction's knot spans are polynomial pieces of a B-spline
+  // or Bezier surface: their rules need no cuts but the adaptive ones.
+  const int innerPieces = pieces ? 1 : kAreaMinPieces;
+  const std::vector<double> ub = areaBreaks(uk, u0, u1, alongV ? kAreaMinPieces : innerPieces);
+  const std::vector<double> vb = areaBreaks(vk, v0, v1, alongV ? innerPieces : kAreaMinPieces);
+  const std::vector<double>& ib = alongV ? vb : ub;
+  const double i0 = alongV ? v0 : u0, i1 = alongV ? v1 : u1, outerRange = alongV ? u1 - u0 : v1 - v0;
+  // The work is bounded: past kAreaMaxEvaluations the face is not settled.
   long evaluations = 0;
   const bool moved = !loc.IsIdentity();
   const gp_Trsf place = loc.Transformation();
@@ -169,7 +193,7 @@ bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
     if (++evaluations > kAreaMaxEvaluations) return out;
     gp_Pnt p;
     gp_Vec su, sv;
-    surf->D1(u, v, p, su, sv);
+    ad.D1(u, v, p, su, sv);
     if (moved) p.Transform(place), su.Transform(place), sv.Transform(place);
     const double dA = su.Crossed(sv).Magnitude(), x = p.X(), y = p.Y(), z = p.Z();
     out = {dA, x * dA, y * dA, z * dA, x * x * dA, y * y * dA, z * z * dA, x * y * dA, x * z * dA, y * z * dA};
@@ -184,29 +208,32 @@ bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
       for (int k = 0; k < kFaceValues; ++k) estimate[k] += std::fabs(d[k]);
     }
   for (double& e : estimate) e *= (u1 - u0) * (v1 - v0) / 64;
-  if (!std::isfinite(estimate[0])) return false;
+  if (!std::isfinite(estimate[0])) return FaceMass::notApplicable;
   // An error e in F at every node of the boundary integral leaves about
-  // e times four v ranges in the area. A value is held to the tolerance of
-  // its own size, or of the area's size times the face's extent when that
-  // is larger (a first moment near 0).
-  FaceValues innerTol{}, outerTol{};
+  // e times four outer ranges in the area. A value is held to the
+  // tolerance of its own size, or of the area's size times the face's
+  // extent when that is larger (a first moment near 0); the boundary
+  // integral's share of it is spread over its pieces by their lengths.
+  FaceValues innerTol{}, tolerance{};
   const double extent =
       std::sqrt(std::max(estimate[4] + estimate[5] + estimate[6], 0.0) / std::max(estimate[0], 1e-300));
   for (int k = 0; k < kFaceValues; ++k) {
     const double power = k == 0 ? 0.0 : (k < 4 ? 1.0 : 2.0);
     const double size = std::max(estimate[k], estimate[0] * std::pow(extent, power));
-    const double tol = kAreaTolerance * std::max(size, 1e-300);
-    innerTol[k] = tol / (4.0 * (v1 - v0) * static_cast<double>(ub.size()));
-    outerTol[k] = tol / 64.0;
+    tolerance[k] = kAreaTolerance * std::max(size, 1e-300);
+    innerTol[k] = tolerance[k] / (4.0 * outerRange * static_cast<double>(ib.size()));
   }
-  // F(u, v) over the u breaks below u.
+  bool settled = true;
+  // F (or G) at (u, v): over the inner breaks below the point's inner
+  // parameter.
   auto inner = [&](double u, double v) {
+    const double x = alongV ? v : u;
+    auto along = [&](double s) { return alongV ? density(u, s) : density(s, v); };
+    if (x < i0) return faceScaled(kronrodAdaptive(x, i0, along, innerTol, &settled), -1.0);
+    const double to = std::min(x, i1);
     FaceValues sum{};
-    const double to = std::clamp(u, u0, u1);
-    auto along = [&](double s) { return density(s, v); };
-    if (u < u0) return faceScaled(kronrodAdaptive(u, u0, along, innerTol), -1.0);
-    for (size_t i = 0; i + 1 < ub.size() && ub[i] < to; ++i)
-      faceAdd(sum, kronrodAdaptive(ub[i], std::min(ub[i + 1], to), along, innerTol));
+    for (size_t i = 0; i + 1 < ib.size() && ib[i] < to; ++i)
+      faceAdd(sum, kronrodAdaptive(ib[i], std::min(ib[i + 1], to), along, innerTol, &settled));
     return sum;
   };
   FaceValues total{};
@@ -215,31 +242,36 @@ bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
     if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) continue;
     double f = 0, l = 0;
     const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f, l);
-    if (pc.IsNull()) return false;
+    if (pc.IsNull()) return FaceMass::notApplicable;
     if (!(l > f)) continue;
     Geom2dAdaptor_Curve ac(pc, f, l);
     const int nc = ac.NbIntervals(GeomAbs_CN);
-    if (nc > kAreaMaxBreaks) return false;
+    if (nc > kAreaMaxBreaks) return FaceMass::notSettled;
     TColStd_Array1OfReal ck(1, nc + 1);
     ac.Intervals(ck, GeomAbs_CN);
     std::vector<double> tb = areaBreaks(ck, f, l);
     // Crossings of the surface's knot lines: sign changes of u(t) - b or
-    // v(t) - b on 16 samples of each piece, closed in by bisection.
+    // v(t) - b between 64 samples of each piece, closed in by bisection;
+    // the lines between two samples' values are found in the sorted list.
     std::vector<double> cuts;
     auto crossings = [&](const std::vector<double>& lines, int coord) {
+      auto at = [&](double t) { return coord == 0 ? ac.Value(t).X() : ac.Value(t).Y(); };
       for (size_t p = 0; p + 1 < tb.size(); ++p) {
         const int samples = 64;
-        double prevT = tb[p], prevX = coord == 0 ? ac.Value(prevT).X() : ac.Value(prevT).Y();
+        double prevT = tb[p], prevX = at(prevT);
         for (int k = 1; k <= samples; ++k) {
           const double t = tb[p] + (tb[p + 1] - tb[p]) * k / samples;
-          const double x = coord == 0 ? ac.Value(t).X() : ac.Value(t).Y();
-          for (size_t j = 1; j + 1 < lines.size(); ++j) {
-            const double b = lines[j];
-            if ((prevX - b) * (x - b) >= 0.0) continue;
+          const double x = at(t);
+          // The inner lines (not the range's ends) strictly between the
+          // two values.
+          const auto first = std::upper_bound(lines.begin() + 1, lines.end() - 1, std::min(prevX, x));
+          const auto last = std::lower_bound(first, lines.end() - 1, std::max(prevX, x));
+          for (auto it = first; it != last && cuts.size() <= static_cast<size_t>(kAreaMaxBreaks); ++it) {
+            const double b = *it;
             double lo = prevT, hi = t, flo = prevX - b;
-            for (int it = 0; it < 60; ++it) {
+            for (int it2 = 0; it2 < 60; ++it2) {
               const double mid = 0.5 * (lo + hi);
-              const double fm = (coord == 0 ? ac.Value(mid).X() : ac.Value(mid).Y()) - b;
+              const double fm = at(mid) - b;
               if ((fm < 0.0) == (flo < 0.0))
                 lo = mid, flo = fm;
               else
@@ -253,30 +285,33 @@ bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
     };
     crossings(ub, 0);
     crossings(vb, 1);
-    if (cuts.size() > static_cast<size_t>(kAreaMaxBreaks)) return false;
+    if (cuts.size() > static_cast<size_t>(kAreaMaxBreaks)) return FaceMass::notSettled;
     tb.insert(tb.end(), cuts.begin(), cuts.end());
     std::sort(tb.begin(), tb.end());
     FaceValues sum{};
     for (size_t p = 0; p + 1 < tb.size(); ++p) {
       if (!(tb[p + 1] > tb[p])) continue;
+      if (evaluations > kAreaMaxEvaluations) return FaceMass::notSettled;
+      const FaceValues outerTol = faceScaled(tolerance, 0.125 * (tb[p + 1] - tb[p]) / (l - f));
       faceAdd(sum, kronrodAdaptive(
                        tb[p], tb[p + 1],
                        [&](double t) {
                          gp_Pnt2d q;
                          gp_Vec2d d;
                          ac.D1(t, q, d);
-                         return d.Y() == 0.0 ? FaceValues{} : faceScaled(inner(q.X(), q.Y()), d.Y());
+                         const double across = alongV ? -d.X() : d.Y();
+                         return across == 0.0 ? FaceValues{} : faceScaled(inner(q.X(), q.Y()), across);
                        },
-                       outerTol));
+                       outerTol, &settled));
     }
     faceAdd(total, sum, edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0);
   }
-  if (evaluations > kAreaMaxEvaluations) return false;
+  if (evaluations > kAreaMaxEvaluations || !settled) return FaceMass::notSettled;
   // The loops' sense gives the sign: the area is positive.
   *values = faceScaled(total, total[0] < 0.0 ? -1.0 : 1.0);
   for (double x : *values)
-    if (!std::isfinite(x)) return false;
-  return true;
+    if (!std::isfinite(x)) return FaceMass::notApplicable;
+  return FaceMass::done;
 }
 
 void put(const gp_XYZ& p, double* out) {
@@ -628,12 +663,16 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
         // Area, centre and inertia alike by the integration of our own,
         // which holds to about 1e-10 on faces where the library's adaptive
         // rule does not reach it: every question about a face gets the same
-        // numbers. The library's adaptive rule takes the faces it does not
-        // apply to (too many breaks or evaluations), held to the same
-        // relative tolerance whatever accuracy is asked: its default rule
-        // was a few per cent off on such faces.
+        // numbers. A face it does not settle (too many breaks or
+        // evaluations, a piece unsettled at the deepest halving) is not
+        // measured: the library's adaptive rule settled 7e-5 below the area
+        // of a face of 20,001 spans with an error estimate of 1e-14. The
+        // library's adaptive rule takes the faces it does not apply to,
+        // held to the same relative tolerance whatever accuracy is asked.
         FaceValues fine{};
-        if (faceMassFine(TopoDS::Face(e->shape), &fine)) {
+        const FaceMass measured = faceMassFine(TopoDS::Face(e->shape), &fine);
+        if (measured == FaceMass::notSettled) return fail(SK_ERR_NOT_CONVERGED);
+        if (measured == FaceMass::done) {
           faceAdd(fineSums, fine);
           sum += fine[0];
           if (periphery) BRepGProp::LinearProperties(e->shape, r);

@@ -37,6 +37,7 @@ enum : int {
   SK_ERR_BAD_PARAMETER = 9015,   // a curve parameter outside the curve's interval
   SK_ERR_DERIVATIVES = 9016,     // the curve has no derivatives of the order asked at the parameter
   SK_ERR_NO_KERNEL = 9017,       // the kernel's module could not be loaded
+  SK_ERR_NOT_CONVERGED = 9018,   // an integration did not settle within its work bound
 };
 
 // ---- Entity classes (PK_ENTITY_ask_class; generic classes also ENENTY) ------
@@ -274,8 +275,10 @@ int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, doub
 // (field 0 of its attribute of the definition named SK_DENSITY_ATTDEF when
 // above 0, else 1; edges and faces at unit density); null outputs are not
 // computed. inertia about the centre of gravity, row major. Faces are held
-// to a relative 1e-8 whatever the accuracy; edges and bodies take the
-// library's rules, bodies at the accuracy when it is above 0.
+// to a relative 1e-8 whatever the accuracy (SK_ERR_NOT_CONVERGED for a face
+// whose integration does not settle within its bound of work); edges and
+// bodies take the library's rules, bodies at the accuracy when it is above
+// 0.
 constexpr const char* SK_DENSITY_ATTDEF = "SDL/TYSA_DENSITY";
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
                              double inertia[9], double* periphery);

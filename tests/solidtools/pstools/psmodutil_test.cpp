@@ -11,9 +11,11 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -659,14 +661,16 @@ TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
   SrfLineIntegSetFieldHooks({});
 }
 
-// A face of more knot spans than the kernel's own integration takes is measured by the
-// library's adaptive rule held to the kernel's tolerance, whatever accuracy is asked: a
-// B-spline curve of order 3 and 20,001 spans in the xz plane, waving 20 times, carried 1
-// along y, has the curve's length for its area (summed span by span) and its centre at
-// x = 5, y = 0.5 by symmetry. The library's default rule gave 31.41 for 26.70; its
-// adaptive rule settles 7e-5 below the length, whatever tolerance it is given.
-TEST_F(GeModUtil, FaceOfManySpansTakesTheAdaptiveRule) {
-  const int spans = 20001, n = spans + 2;
+// A B-spline surface of order 3 in u with the given knot spans, waving 20
+// times in the xz plane, carried 1 along y (order 2 in v): its area is
+// the length of the wave, its centre at x = 5, y = 0.5 by symmetry.
+struct WaveSheet {
+  Handle(Geom_BSplineSurface) surface;
+  Handle(Geom_BSplineCurve) curve;
+};
+
+WaveSheet waveSheet(int spans) {
+  const int n = spans + 2;
   TColgp_Array2OfPnt poles(1, n, 1, 2);
   for (int i = 1; i <= n; ++i) {
     const double a = static_cast<double>(i - 1) / (n - 1);
@@ -677,34 +681,73 @@ TEST_F(GeModUtil, FaceOfManySpansTakesTheAdaptiveRule) {
   for (int i = 1; i <= spans + 1; ++i)
     uk(i) = static_cast<double>(i - 1) / spans, um(i) = i == 1 || i == spans + 1 ? 3 : 1;
   vk(1) = 0, vk(2) = 1, vm(1) = vm(2) = 2;
-  const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 1);
+  WaveSheet w;
+  w.surface = new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 1);
   TColgp_Array1OfPnt row(1, n);
   for (int i = 1; i <= n; ++i) row(i) = poles(i, 1);
-  const Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(row, uk, um, 2);
-  // The length by the 12-point rule on every span (the speed is a square root of a
-  // quadratic there).
+  w.curve = new Geom_BSplineCurve(row, uk, um, 2);
+  return w;
+}
+
+// The kernel's face of the sheet over u in [u0, u1].
+int waveFace(const WaveSheet& w, double u0 = 0.0, double u1 = 1.0) {
+  int body = 0, count = 0, *faces = nullptr;
+  EXPECT_EQ(sk::registerBody(BRepBuilderAPI_MakeFace(w.surface, u0, u1, 0, 1, 1e-7).Face(), &body), 0);
+  EXPECT_EQ(PK_BODY_ask_faces(body, &count, &faces), 0);
+  EXPECT_EQ(count, 1);
+  const int face = count > 0 ? faces[0] : 0;
+  PK_MEMORY_free(faces);
+  return face;
+}
+
+// A face of 20,001 knot spans is measured by the kernel's own integration
+// to its tolerance whatever accuracy is asked (the inner integral along v,
+// across the fewer spans): its area within 1e-9 of the wave's length
+// summed span by span by the 12-point rule (the speed is a square root of
+// a quadratic there), its centre at (5, 0.5). Before, the library's
+// adaptive rule took it and settled 7e-5 below the length, its error
+// estimate 1e-14. Pieces of the face of 500 spans, where the library's
+// adaptive rule holds (it is 7e-4 off at 2,000), get its area at a
+// tolerance of 1e-12 within 1e-9.
+TEST_F(GeModUtil, FaceOfManySpansIsMeasuredToTheKernelsTolerance) {
+  const int spans = 20001;
+  const WaveSheet w = waveSheet(spans);
   std::vector<double> gx, gw;
   gaussRule(12, gx, gw);
   double want = 0;
-  for (int i = 1; i <= spans; ++i)
+  for (int i = 0; i < spans; ++i)
     for (size_t k = 0; k < gx.size(); ++k) {
-      const double h = uk(i + 1) - uk(i);
-      want += 0.5 * h * gw[k] * curve->DN(uk(i) + 0.5 * h * (1 + gx[k]), 1).Magnitude();
+      const double a = static_cast<double>(i) / spans, h = 1.0 / spans;
+      want += 0.5 * h * gw[k] * w.curve->DN(a + 0.5 * h * (1 + gx[k]), 1).Magnitude();
     }
-  int body = 0, count = 0, *faces = nullptr;
-  ASSERT_EQ(sk::registerBody(BRepBuilderAPI_MakeFace(surface, 1e-7).Face(), &body), 0);
-  ASSERT_EQ(PK_BODY_ask_faces(body, &count, &faces), 0);
-  ASSERT_EQ(count, 1);
-  const int face = faces[0];
-  PK_MEMORY_free(faces);
+  for (const int first : {0, 9500, 19501}) {
+    const double a = static_cast<double>(first) / spans, b = static_cast<double>(first + 500) / spans;
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(BRepBuilderAPI_MakeFace(w.surface, a, b, 0, 1, 1e-7).Face(), g, 1e-12);
+    const int piece = waveFace(w, a, b);
+    double amount = 0, mass = 0, cog[3], inertia[9];
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &piece, 0.0, &amount, &mass, cog, inertia, nullptr), 0);
+    EXPECT_NEAR(amount, g.Mass(), 1e-9 * g.Mass()) << first;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(cog[c], g.CentreOfMass().Coord(c + 1), 1e-9) << first;
+  }
+  const int face = waveFace(w);
   for (const double accuracy : {0.0, 0.99}) {
     double amount = 0, mass = 0, cog[3], inertia[9];
     ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, accuracy, &amount, &mass, cog, inertia, nullptr), 0);
-    EXPECT_NEAR(amount, want, 1e-4 * want) << accuracy;
+    EXPECT_NEAR(amount, want, 1e-9 * want) << accuracy;
     EXPECT_NEAR(mass, amount, 1e-12 * want) << accuracy;
-    EXPECT_NEAR(cog[0], 5.0, 1e-3) << accuracy;
-    EXPECT_NEAR(cog[1], 0.5, 1e-6) << accuracy;
+    EXPECT_NEAR(cog[0], 5.0, 1e-9) << accuracy;
+    EXPECT_NEAR(cog[1], 0.5, 1e-9) << accuracy;
   }
+}
+
+// A face of 50,001 spans takes more evaluations than the kernel's
+// integration is bounded to: it is not measured and says so.
+TEST_F(GeModUtil, FaceBeyondTheIntegrationsBoundIsNotMeasured) {
+  const int face = waveFace(waveSheet(50001));
+  double amount = -1, mass = -1, cog[3], inertia[9];
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 0.0, &amount, &mass, cog, inertia, nullptr), SK_ERR_NOT_CONVERGED);
+  EXPECT_EQ(amount, -1.0);
 }
 
 TEST_F(GeModUtil, PlacementsCopiesAndCommonSolids) {
