@@ -277,7 +277,8 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
       break;
     }
     case Kind::arc: {
-      const double r = 0.3 + 2.7 * unit(g), a0 = 3.0 * sym(g), span = (0.05 + 6.0 * unit(g)) * (unit(g) < 0.5 ? -1 : 1);
+      const double r = 0.3 + 2.7 * unit(g), a0 = 3.0 * sym(g), length = 0.05 + 6.0 * unit(g),
+                   span = length * (unit(g) < 0.5 ? -1 : 1);
       const double x0 = sym(g), y0 = sym(g);
       f.blob = geomtest::curveBlob(104, {word(0.3 * sym(g)), word(x0), word(y0), word(r), word(a0), word(a0 + span)},
                                    0.0, 1.0, direction);
@@ -294,14 +295,14 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
       const double rc = std::cos(ang), rs = std::sin(ang), z = 0.3 * sym(g), x0 = sym(g), y0 = sym(g);
       std::vector<int32_t> d;
       if (kind == Kind::parabola) {
-        const double s0 = sym(g), s1 = s0 + (0.3 + 2.0 * unit(g)) * (unit(g) < 0.5 ? -1 : 1);
+        const double s0 = sym(g), length = 0.3 + 2.0 * unit(g), s1 = s0 + length * (unit(g) < 0.5 ? -1 : 1);
         d = {3};
         for (double x : {z, s0, s1, sym(g), sym(g), sym(g), sym(g), x0, y0, rc, rs}) d.push_back(word(x));
       } else if (kind == Kind::ellipse) {
-        const double b = 0.2 + 1.5 * unit(g), a = b * (1.0 + 2.0 * unit(g)), t0 = 3.0 * sym(g);
+        const double b = 0.2 + 1.5 * unit(g), a = b * (1.0 + 2.0 * unit(g)), t0 = 3.0 * sym(g),
+                     length = 0.05 + 6.0 * unit(g), t1 = t0 + length * (unit(g) < 0.5 ? -1 : 1);
         d = {1};
-        for (double x : {z, a, b, t0, t0 + (0.05 + 6.0 * unit(g)) * (unit(g) < 0.5 ? -1 : 1), x0, y0, rc, rs})
-          d.push_back(word(x));
+        for (double x : {z, a, b, t0, t1, x0, y0, rc, rs}) d.push_back(word(x));
       } else {
         const double t0 = 1.4 * sym(g), t1 = 1.4 * sym(g);
         d = {2};
@@ -356,14 +357,17 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
       do c = ixrand::curve(g, 6);
       while (c.order < 3);
       f.base = c;
-      const gp_Vec axis(sym(g), sym(g), 1.0 + unit(g));
+      const double ax = sym(g), ay = sym(g), az = 1.0 + unit(g);
+      const gp_Vec axis(ax, ay, az);
       for (int i = 0; i < 3; ++i) f.axis[i] = stored(word(axis.Coord(i + 1)));
-      f.distance = stored(word((0.05 + 0.5 * unit(g)) * (unit(g) < 0.5 ? -1 : 1)));
+      const double reach = 0.05 + 0.5 * unit(g);
+      f.distance = stored(word(reach * (unit(g) < 0.5 ? -1 : 1)));
       break;
     }
     case Kind::projected: {
       ixrand::Curve c = ixrand::curve(g, 8);
-      gp_Vec n(sym(g), sym(g), 1.0);
+      const double nx = sym(g), ny = sym(g);
+      gp_Vec n(nx, ny, 1.0);
       n.Normalize();
       const double dist = sym(g);
       std::vector<int32_t> d = {1, word(n.X()), word(n.Y()), word(n.Z()), word(dist)};
