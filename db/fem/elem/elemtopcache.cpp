@@ -4,11 +4,15 @@
 #include "db/fem/elem/dbelem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "db/fem/elem/korvin25etop.h"
 #include "db/util/dbhandle.h"
 #include "db/pref/dbaccess.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -82,10 +86,25 @@ void etopFill(DbElemTopRecord& rec, const KdbRef<ElementTopology>& row) {
   const int nFaces = faces.getSize();
   rec.faceValues = std::min(nFaces, DB_ETOP_MAX_FACE_VALUES);
   for (int i = 0; i < rec.faceValues; ++i) rec.faces[i] = faces.get(i);
-  const int perFace = rec.edgesPerFace + rec.nodesPerFace + 1;
-  rec.faceCount = perFace > 0 ? nFaces / perFace : 0;
+  const std::int64_t perFace = std::int64_t{rec.edgesPerFace} + rec.nodesPerFace + 1;
+  rec.faceCount = perFace > 0 ? static_cast<int>(nFaces / perFace) : 0;
 
-  rec.nodeCount = rec.faceCount * rec.midFaceNodes + rec.edgeCount * rec.midEdgeNodes + rec.midBodyNodes + rec.corners;
+  // The node count the row's counts make: a count that is negative, or a node count past the
+  // node slots of an element record, is damage (no element of the topology could be held).
+  const std::int64_t nodeCount = std::int64_t{rec.faceCount} * rec.midFaceNodes +
+                                 std::int64_t{rec.edgeCount} * rec.midEdgeNodes + rec.midBodyNodes + rec.corners;
+  constexpr std::int64_t kSlots = std::numeric_limits<decltype(DbElemRecord::nodeCount)>::max();
+  if (std::min({rec.corners, rec.midEdgeNodes, rec.midFaceNodes, rec.midBodyNodes, rec.dimensionality, rec.nodesPerEdge,
+                rec.edgesPerFace, rec.nodesPerFace}) < 0 ||
+      nodeCount > kSlots) {
+    const std::string what = "the element topology " + std::to_string(rec.code) + " counts " +
+                             std::to_string(rec.corners) + " corners, " + std::to_string(rec.midEdgeNodes) + ", " +
+                             std::to_string(rec.midFaceNodes) + " and " + std::to_string(rec.midBodyNodes) +
+                             " mid-edge, mid-face and mid-body nodes, " + std::to_string(nodeCount) +
+                             " nodes in all, outside 0 to the " + std::to_string(kSlots) + " an element holds";
+    dbDamaged(what.c_str());
+  }
+  rec.nodeCount = static_cast<int>(nodeCount);
   KdbVarArray<float> nodes = row->nodes();
   const int nNodes = nodes.getSize();
   rec.nodeValues = std::min(nNodes, DB_ETOP_MAX_NODE_VALUES);
@@ -168,6 +187,8 @@ const DbElemTopRecord* DbElemTopCacheLoad(int code, const char* name) {
       etopFill(rec, row);
     }
     DB_CATCH_RETURN_ZERO
+  } catch (const DbFatalError&) {
+    throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return nullptr;
