@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/model_util.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -147,7 +148,10 @@ int Material::dbPut() {
 }
 
 Material* Material::copyForOverwrite(int& newId) const {
-  if (newId == 0) newId = materialStore().maxId() + 1;
+  if (newId == 0) {
+    if (materialStore().maxId() == INT_MAX) raiseError("No material id is left above %d", INT_MAX);
+    newId = materialStore().maxId() + 1;
+  }
   const std::string name = std::string(name_.data()) + ".copy";
   const std::string description = std::string(description_.data()) +
                                   "This material was copied to prevent overwriting of material or property words";

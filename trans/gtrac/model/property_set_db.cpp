@@ -20,6 +20,7 @@
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -797,6 +798,7 @@ int cloneSharedMaterials() {
       PropertySet* t = m->propertySetAt(i);
       if (s->compareWord(psetOrientationWord, *t) == 0) continue;
       GTraC::Material* c = m->clone();
+      if (materialStore().maxId() == INT_MAX) raiseError("No material id is left above %d", INT_MAX);
       const int newId = materialStore().maxId() + 1;
       c->setId(newId);
       char suffix[16];

@@ -1,6 +1,8 @@
 #include "trans/krv7zep/cards/bntrcoscard.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -120,7 +122,11 @@ int CZepBNTRCOSCard::orientationNumber(const PropertySet& set) {
   DbObjectStoreIterator<GTraC::Element> it(const_cast<PropertySet&>(set));
   const GTraC::Element* first = it();
   if (!first) return 0;
-  return propertyOrientationNumber(set.id(), first->id() + 100 + coordFrameStore().entries() + 1);
+  const std::int64_t wanted = std::int64_t{first->id()} + 100 + coordFrameStore().entries() + 1;
+  if (wanted > INT_MAX)
+    raiseError("No transformation number is left for the orientation of property set %d, whose first element is %d",
+               set.id(), first->id());
+  return propertyOrientationNumber(set.id(), static_cast<int>(wanted));
 }
 
 int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {

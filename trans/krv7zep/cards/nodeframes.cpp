@@ -1,6 +1,8 @@
 #include "trans/krv7zep/cards/nodeframes.h"
 
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -67,9 +69,10 @@ void clearReservedTransformationNumbers() {
 
 int nextFreeFrameNumber(int after) {
   CoordFrameStore& frames = coordFrameStore();
-  int id = after + 1;
-  while (frames.find(id) || transformationNumberReserved(id)) ++id;
-  return id;
+  for (std::int64_t id = std::int64_t{after} + 1; id <= INT_MAX; ++id)
+    if (!frames.find(static_cast<int>(id)) && !transformationNumberReserved(static_cast<int>(id)))
+      return static_cast<int>(id);
+  raiseError("No transformation number is left above %d", after);
 }
 
 int propertyOrientationNumber(int setId, int wanted) {

@@ -1,6 +1,8 @@
 #include "trans/krv7zep/writer/elementwriter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
@@ -32,12 +35,13 @@ constexpr int kElwListSize = 20;
 
 enum class ElwThickness { PerElement, PerNode };
 
-// Run-wide values of one writeElements call.
+// Run-wide values of one writeElements call. The numbers handed out above the largest ids of the
+// stores are counted in 64 bits: a store's largest id may be the largest int.
 struct ElwRun {
-  int nextGeometry = 0;  // R: last per-element geometry number handed out
-  int nextMaterial = 1;
+  std::int64_t nextGeometry = 0;  // R: last per-element geometry number handed out
+  std::int64_t nextMaterial = 1;
   int maxFrameId = 0;
-  int looseGeometry = 0;  // G0
+  std::int64_t looseGeometry = 0;  // G0
   bool looseThicknessWritten = false;
   ElwThickness thicknessKind = ElwThickness::PerElement;
   // Numbers of the frames whose cards the frame section writes, ascending.
@@ -51,11 +55,11 @@ struct ElwRun {
 struct ElwSet {
   PropertySet* set = nullptr;
   int cond = 0;
-  int geometry = 0;
+  std::int64_t geometry = 0;
   int eccentricity = 0;
-  int transformation = 0;
+  std::int64_t transformation = 0;
   int eltyad = 0;
-  int material = 0;
+  std::int64_t material = 0;
   GTraC::Field* thickness = nullptr;
   bool has2081 = false;
   bool has2082 = false;
@@ -105,7 +109,7 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
     // layers of a stiffened or layered shell.
     if (const int number = CZepBNTRCOSCard::orientationNumber(*set); number != 0) s.transformation = number;
   }
-  if (s.cond == 42 && set->getWord(6, word)) s.transformation = run.maxFrameId + s.geometry;
+  if (s.cond == 42 && set->getWord(6, word)) s.transformation = std::int64_t{run.maxFrameId} + s.geometry;
 
   if (s.cond == 42 && set->getWord(7614, word) && word.name() == "Yes") s.eltyad = 1;
 
@@ -220,7 +224,7 @@ void elwWriteCard(zepstream& stream, const char* keyword, const std::vector<floa
   elwPutCard(stream, keyword, values.data(), values.size());
 }
 
-void elwGelth(zepstream& stream, int number, float thickness) {
+void elwGelth(zepstream& stream, std::int64_t number, float thickness) {
   const float values[4] = {static_cast<float>(number), thickness, 0.0f, 0.0f};
   elwPutCard(stream, "GELTH   ", values, 4);
 }
@@ -302,8 +306,11 @@ int elwPinNumber(const ElwPins& pins, const GTraC::Element* e, const GTraC::Node
 // handed out. The number is reserved, so that no frame made later takes it.
 int elwSpringNumber(const ElwRun& run, int k) {
   int number = k;
-  if (std::binary_search(run.frameNumbers.begin(), run.frameNumbers.end(), k) || transformationNumberReserved(k))
-    number = std::max(run.maxFrameId, largestReservedTransformationNumber()) + 1;
+  if (std::binary_search(run.frameNumbers.begin(), run.frameNumbers.end(), k) || transformationNumberReserved(k)) {
+    const int largest = std::max(run.maxFrameId, largestReservedTransformationNumber());
+    if (largest == INT_MAX) raiseError("No transformation number is left above %d for element %d", INT_MAX, k);
+    number = largest + 1;
+  }
   reserveTransformationNumber(number);
   return number;
 }
@@ -321,13 +328,13 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
       elwPinWarning();
   }
 
-  int geometry = s.geometry;
+  std::int64_t geometry = s.geometry;
   if (s.thickness) {
     ++run.nextGeometry;
     geometry = run.thicknessKind == ElwThickness::PerElement ? run.nextGeometry : -1;
   }
 
-  int transformation = s.transformation;
+  std::int64_t transformation = s.transformation;
   if (e->shape() == 2) {
     transformation = s.cond == 42 ? k : 0;
   } else if (e->shape() == 1 && zepraElementType(e, s.set) == 18) {
@@ -478,12 +485,12 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   status = 1;
   PropertySetStore& sets = propertySetStore();
   ElwRun run;
-  run.nextGeometry = sets.maxId() + 1;
-  run.nextMaterial = materialStore().maxId() + 1;
+  run.nextGeometry = std::int64_t{sets.maxId()} + 1;
+  run.nextMaterial = std::int64_t{materialStore().maxId()} + 1;
   run.maxFrameId = coordFrameStore().maxId();
   run.frameNumbers = frameSectionNumbers();
   clearReservedTransformationNumbers();
-  run.looseGeometry = sets.entries() > 0 ? sets.maxId() + 1 : 0;
+  run.looseGeometry = sets.entries() > 0 ? std::int64_t{sets.maxId()} + 1 : 0;
   const GTraC::Coord0 global;
 
   const std::string setName = writerAnalysisSetName();

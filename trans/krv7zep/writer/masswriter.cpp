@@ -1,5 +1,7 @@
 #include "trans/krv7zep/writer/masswriter.h"
 
+#include <cstdint>
+
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/propwords.h"
@@ -25,10 +27,11 @@ void massFullMatrix(const PropertySet& set, float m[6][6]) {
 
 }  // namespace
 
-void writeMatrixCard(zepstream& stream, const char* keyword, int materialNumber, int dofs, const float m[6][6]) {
+void writeMatrixCard(zepstream& stream, const char* keyword, std::int64_t materialNumber, int dofs,
+                     const float m[6][6]) {
   double fields[24];
   int k = 0;
-  fields[k++] = materialNumber;
+  fields[k++] = static_cast<double>(materialNumber);
   fields[k++] = dofs;
   for (int j = 0; j < 6; ++j)
     for (int i = j; i < 6; ++i) fields[k++] = m[i][j];
@@ -40,7 +43,7 @@ void writeMatrixCard(zepstream& stream, const char* keyword, int materialNumber,
   }
 }
 
-void writePointMass(zepstream& stream, const PropertySet& set, int materialNumber, int dofs) {
+void writePointMass(zepstream& stream, const PropertySet& set, std::int64_t materialNumber, int dofs) {
   float m[6][6] = {};
   switch (set.formulationOption()) {
     case 17:
@@ -67,7 +70,7 @@ void writePointMass(zepstream& stream, const PropertySet& set, int materialNumbe
   writeMatrixCard(stream, "MGMASS  ", materialNumber, dofs, m);
 }
 
-void writePointInertia(zepstream& stream, const PropertySet& set, int materialNumber, int dofs) {
+void writePointInertia(zepstream& stream, const PropertySet& set, std::int64_t materialNumber, int dofs) {
   float m[6][6] = {};
   m[3][3] = massWord(set, 23);
   m[4][4] = massWord(set, 24);
@@ -75,7 +78,7 @@ void writePointInertia(zepstream& stream, const PropertySet& set, int materialNu
   writeMatrixCard(stream, "MGMASS  ", materialNumber, dofs, m);
 }
 
-void writePointSpringDamper(zepstream& stream, const PropertySet& set, int materialNumber, int dofs) {
+void writePointSpringDamper(zepstream& stream, const PropertySet& set, std::int64_t materialNumber, int dofs) {
   const bool damper = set.geometricOption() == 1;
   if (!damper && set.geometricOption() != 25) return;
   float c[6][6] = {};

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/writer/materialseparation.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ GTraC::Material* cloneMaterial(int materialId) {
   GTraC::Material* source = materialStore().find(materialId);
   if (!source) return nullptr;
   if (reg.lastId == 0) reg.lastId = materialStore().maxId();
+  if (reg.lastId == INT_MAX) raiseError("No material id is left above %d", INT_MAX);
   int newId = ++reg.lastId;
   GTraC::Material* copy = source->copyForOverwrite(newId);
   copy->setAltID(source->altID());

@@ -1,5 +1,7 @@
 #include "trans/krv7zep/writer/propwriter.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -97,6 +100,7 @@ void duplicateSharedSolidMaterials() {
       errorStream << "A duplicate material will be created." << std::endl;
       GTraC::Material* current = solid->material();
       auto* copy = new GTraC::Material(current);
+      if (materials.maxId() == INT_MAX) raiseError("No material id is left above %d", INT_MAX);
       const int copyId = materials.maxId() + 1;
       copy->setId(copyId);
       // The copy is a material card of its own: it takes a name of its own, the material's name
@@ -114,7 +118,8 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
   int status = 0;
   writeElements(stream, status, 0, elements, nodes, flag);
 
-  int nextMaterial = materialStore().maxId() + 1;
+  // Counted in 64 bits: the store's largest id may be the largest int.
+  std::int64_t nextMaterial = std::int64_t{materialStore().maxId()} + 1;
   const std::vector<PropertySet*> sets = propAllSets();
   infoStream << " ... " << propInt8(static_cast<int>(sets.size())) << " property sets in database." << std::endl;
 
@@ -130,7 +135,7 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
     if (set->numWords() == 0) continue;
 
     const GTraC::Material* material = set->material();
-    const int materialNumber = material ? material->id() : nextMaterial++;
+    const std::int64_t materialNumber = material ? material->id() : nextMaterial++;
     switch (type) {
       case 18:
         writePointMass(stream, *set, materialNumber, dofs);

@@ -1,5 +1,9 @@
 #include "trans/krv7zep/writer/elementwriter.h"
 
+#include <climits>
+#include <memory>
+#include <string>
+
 #include "trans/gtrac/model/field.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/nodeframes.h"
@@ -277,6 +281,51 @@ TEST_F(ElementWriterTest, AnOrientationNumberIsReservedOnceAndKept) {
   EXPECT_EQ(nextFreeFrameNumber(203), 209);
   clearReservedTransformationNumbers();
   EXPECT_EQ(propertyOrientationNumber(1, 300), 300);
+}
+
+// A store whose largest set and material ids are the largest int: the numbers handed out above them
+// go on past it, worked by hand: the loose geometry number G0 = 2^31 - 1 + 1, the per-element
+// geometry numbers R from 2^31 - 1 + 2, and the next material number 2^31 - 1 + 1.
+TEST_F(ElementWriterTest, NumbersHandedOutAboveTheLargestIntGoOnPastIt) {
+  nodes(8);
+  auto* perElement = new GTraC::Field(50);
+  perElement->setDimensions(124, 1);
+  perElement->addValue(1, 0.25f);
+  perElement->addValue(2, 0.5f);
+  std::unique_ptr<GTraC::Field> owned(perElement);
+  materialStore().insert(new GTraC::Material(INT_MAX, 2, 1, 1, 0));
+  PropertySet* shell = propertySet(INT_MAX, 35, 1);
+  shell->setObjectWord(1080, -1, perElement);
+  element(1, 4, {1, 2, 3, 4}, shell);
+  element(2, 4, {5, 6, 7, 8}, shell);
+  element(3, 3, {1, 2, 3});
+  const double top = INT_MAX;
+  const std::string text = write();
+  EXPECT_NE(text.find(gelref(1, top + 1, top + 2, 0, 0, 0) + "\n" + card("GELTH   ", {top + 2, 0.25, 0, 0})),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(gelref(2, top + 1, top + 3, 0, 0, 0) + "\n" + card("GELTH   ", {top + 3, 0.5, 0, 0})),
+            std::string::npos);
+  EXPECT_NE(text.find(gelref(3, 0, top + 1, 0, 0, 0) + "\n" + card("GELTH   ", {top + 1, 0, 0, 0})), std::string::npos);
+}
+
+// No transformation number is left above the largest int: asking for one past it is an error,
+// never a number that wrapped round; the largest int itself is still handed out.
+TEST_F(ElementWriterTest, NoTransformationNumberIsHandedOutPastTheLargestInt) {
+  EXPECT_EQ(nextFreeFrameNumber(INT_MAX - 1), INT_MAX);
+  EXPECT_ANY_THROW(nextFreeFrameNumber(INT_MAX));
+  reserveTransformationNumber(INT_MAX);
+  EXPECT_ANY_THROW(nextFreeFrameNumber(INT_MAX - 1));
+  clearReservedTransformationNumbers();
+  // The orientation number of a set wants its first element's id + 101 + the frame count.
+  nodes(3);
+  PropertySet* shell = propertySet(4, 35, 38);
+  element(INT_MAX - 101, 3, {1, 2, 3}, shell);
+  EXPECT_EQ(CZepBNTRCOSCard::orientationNumber(*shell), INT_MAX);
+  PropertySet* far = propertySet(5, 35, 38);
+  element(INT_MAX - 100, 3, {1, 2, 3}, far);
+  EXPECT_ANY_THROW(CZepBNTRCOSCard::orientationNumber(*far));
+  clearReservedTransformationNumbers();
 }
 
 // The material axes of a stiffened shell set: its elements' reference cards and the axes card that
