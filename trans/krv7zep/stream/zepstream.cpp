@@ -29,6 +29,7 @@ zepstream errorStream;
 zepstream::zepstream() : pending_(0), intWidth_(0), echo_(0) {}
 
 zepstream::~zepstream() {
+  drainCards();
   if (file_.is_open()) file_.close();
   dropTemporary();
 }
@@ -84,6 +85,8 @@ void zepstreamDropStale(const std::string& target) {
 }  // namespace
 
 int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/) {
+  drainCards();
+  cardsOpen_ = false;
   if (file_.is_open()) file_.close();
   dropTemporary();
   file_.clear();
@@ -101,10 +104,13 @@ int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/
     file_.clear();
     return 1;
   }
+  openCards();
   return 0;
 }
 
 int zepstream::openReplacing(const char* name) {
+  drainCards();
+  cardsOpen_ = false;
   if (file_.is_open()) file_.close();
   dropTemporary();
   file_.clear();
@@ -151,27 +157,46 @@ int zepstream::openReplacing(const char* name) {
     }
   }
   if (fd < 0) return error_ = EAGAIN;
-  // The mode a file created by the name would have.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
   lockFd_ = fd;
   target_ = target;
   writing_ = temporary;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   errno = 0;
-  file_.open(writing_, std::ios::out | std::ios::trunc);
+  // The file is new and empty: it is opened without truncation (a file truncated to nothing is
+  // flushed to the disk at its close), while its own mode still lets its owner read and write it.
+  file_.open(writing_, std::ios::in | std::ios::out);
   if (!file_.is_open()) {
     error_ = errno != 0 ? errno : EIO;
     file_.clear();
     dropTemporary();
     return error_;
   }
+  // The mode a file created by the name would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  openCards();
   return 0;
 }
 
+void zepstream::openCards() {
+  if (!cards_) cards_ = std::make_unique_for_overwrite<char[]>(kCardBlock);
+  cardsUsed_ = 0;
+  cardsOpen_ = true;
+}
+
+void zepstream::drainCardsNow() {
+  const auto size = static_cast<std::streamsize>(cardsUsed_);
+  cardsUsed_ = 0;
+  if (!file_.is_open()) return;
+  if (file_.good() && file_.rdbuf()->sputn(cards_.get(), size) != size) file_.setstate(std::ios::badbit);
+  noteFailure();
+}
+
 int zepstream::close() {
+  drainCards();
+  cardsOpen_ = false;
   if (file_.is_open()) {
     noteFailure();
     errno = 0;
@@ -209,6 +234,8 @@ int zepstream::commit() {
 }
 
 int zepstream::keepIncomplete(std::string& kept) {
+  drainCards();
+  cardsOpen_ = false;
   if (file_.is_open()) {
     file_.flush();
     file_.close();
@@ -309,13 +336,12 @@ void zepstream::guardText(const char* p, std::size_t n) {
 
 void zepstream::guardCard(const char* data, std::size_t n, int lines, std::size_t second) {
   cardLine_ = line_ + 1;
-  head_.size = 0;
+  head_.take(data, (lines > 1 ? second : n) - 1);
   second_.size = 0;
-  head_.append(data, (lines > 1 ? second : n) - 1);
   if (lines > 1) {
     const std::size_t room = std::min(n - second, CardColumns::kColumns);
     const char* nl = static_cast<const char*>(std::memchr(data + second, '\n', room));
-    second_.append(data + second, nl ? static_cast<std::size_t>(nl - (data + second)) : room);
+    second_.take(data + second, nl ? static_cast<std::size_t>(nl - (data + second)) : room);
   }
   line_ += lines;
   cardLines_ = lines;
@@ -356,6 +382,7 @@ void zepstream::text(const std::string& s) {
   if (sink_) {
     *sink_ << s;
   } else if (file_.is_open()) {
+    drainCards();
     file_ << s;
     noteFailure();
   }
@@ -380,10 +407,28 @@ void zepstream::writeCard(const char* data, std::size_t n, int lines, std::size_
   putBytes(data, n);
 }
 
+void zepstream::putCard(const char* end, int lines, std::size_t second) {
+  const char* data = cards_.get() + cardsUsed_;
+  const auto n = static_cast<std::size_t>(end - data);
+  ++outputs_;
+  if (guard_) {
+    // As writeCard follows a card.
+    const bool whole = column_ == 0 && lines >= 1 && n > 0 && data[0] != ' ' && data[0] != '\n' &&
+                       data[n - 1] == '\n' &&
+                       (lines > 1 ? second > 0 && second < n && data[second - 1] == '\n' : second >= n);
+    if (whole)
+      guardCard(data, n, lines, second);
+    else
+      guardText(data, n);
+  }
+  cardsUsed_ += n;
+}
+
 void zepstream::putBytes(const char* data, std::size_t n) {
   if (sink_) {
     sink_->write(data, static_cast<std::streamsize>(n));
   } else if (file_.is_open()) {
+    drainCards();
     // Straight into the file's buffer, as the stream's write puts it there: nothing more once a
     // write failed, and a short one fails the stream.
     const auto size = static_cast<std::streamsize>(n);
@@ -408,6 +453,7 @@ zepstream& zepstream::operator<<(int value) {
       if (e > 0) capture_->text(CReadCapture::kStreamEcho, captureTarget_, text, static_cast<std::size_t>(e));
     }
   } else if (file_.is_open()) {
+    drainCards();
     file_.width(pending_);
     file_ << value;
     noteFailure();
@@ -668,6 +714,7 @@ zepstream& zepstream::operator<<(char c) {
   if (sink_) {
     sink_->put(c);
   } else if (file_.is_open()) {
+    drainCards();
     file_.put(c);
     noteFailure();
   }
@@ -683,6 +730,7 @@ zepstream& zepstream::operator<<(std::ostream& (*manip)(std::ostream&)) {
   if (sink_) {
     manip(*sink_);
   } else if (file_.is_open()) {
+    drainCards();
     manip(file_);
     noteFailure();
   }
@@ -787,6 +835,7 @@ void zepstream::replay(int kind, const std::string& text) {
       break;
     case CReadCapture::kStreamFile:
       if (file_.is_open()) {
+        drainCards();
         file_ << text;
         noteFailure();
       }

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-class CReadCapture;
+#include "trans/gtrac/deck/readcapture.h"
 
 class zepstream {
  public:
@@ -108,6 +108,18 @@ class zepstream {
   // line). A guarded stream follows such a card from its line count and the first columns of its
   // first two lines, without searching its text for line ends.
   void writeCard(const char* data, std::size_t n, int lines, std::size_t second);
+  // Room for the text of one card of at most n bytes, written in place into the stream's own block
+  // of cards, which goes to the file whole; null where cards take writeCard's way (no file open,
+  // an echo, a stand-in of a capture, n above kCardBlock). putCard(end, lines, second) then writes
+  // the card the room holds up to end as writeCard(room, end - room, lines, second) writes it; no
+  // other write comes between.
+  char* cardRoom(std::size_t n) {
+    if (!cardsOpen_ || echo_ || n > kCardBlock || CReadCapture::current()) return nullptr;
+    if (kCardBlock - cardsUsed_ < n) drainCards();
+    return cards_.get() + cardsUsed_;
+  }
+  void putCard(const char* end, int lines, std::size_t second);
+  static constexpr std::size_t kCardBlock = std::size_t{1} << 18;
 
   // The 16-column text of a real as the stream writes it.
   static std::string formatReal(double value);
@@ -141,6 +153,13 @@ class zepstream {
   void guardCard(const char* data, std::size_t n, int lines, std::size_t second);
   // Sends n characters to the sink or the file, and to the echo.
   void putBytes(const char* data, std::size_t n);
+  // Gives the cards gathered in the block to the file, ahead of any other text.
+  void drainCards() {
+    if (cardsUsed_ != 0) drainCardsNow();
+  }
+  void drainCardsNow();
+  // The block of cards is in use from the file's open to its close.
+  void openCards();
   void reportNonFinite();
 
   int pending_;  // 0: none
@@ -149,6 +168,9 @@ class zepstream {
   static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
   std::unique_ptr<char[]> buffer_;
   std::ofstream file_;
+  std::unique_ptr<char[]> cards_;  // the block of cards, kCardBlock bytes
+  std::size_t cardsUsed_ = 0;
+  bool cardsOpen_ = false;
   int error_ = 0;
   bool finished_ = false;  // finish() has closed the file since it was opened
   std::uint64_t outputs_ = 0;
@@ -166,6 +188,16 @@ class zepstream {
       n = n < kColumns - size ? n : kColumns - size;
       std::memcpy(text + size, p, n);
       size += n;
+    }
+    // The first columns of the n characters at p, in place of what was kept.
+    void take(const char* p, std::size_t n) {
+      if (n >= kColumns) {
+        std::memcpy(text, p, kColumns);
+        size = kColumns;
+      } else {
+        std::memcpy(text, p, n);
+        size = n;
+      }
     }
     std::string str() const { return std::string(text, size); }
   };

@@ -196,12 +196,15 @@ bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSiz
 }
 
 // Writes the card: "KEYWORD " and the values, four to a line, continuation lines opened by eight
-// blanks, and its line end, in one write. The text is built in a buffer the writer reuses.
+// blanks, and its line end, in one write. The text is built in place in the stream's block of
+// cards, or where it has none in a buffer the writer reuses.
 void elwPutCard(zepstream& stream, const char* keyword, const float* values, size_t count) {
   static std::vector<char> text;
   const size_t room = 8 + count * zepstream::kRealTextMax + (count / 4 + 1) * 9;
-  if (text.size() < room) text.resize(room);
-  char* p = text.data();
+  char* const block = stream.cardRoom(room);
+  if (!block && text.size() < room) text.resize(room);
+  char* const start = block ? block : text.data();
+  char* p = start;
   const size_t head = std::strlen(keyword);
   std::memcpy(p, keyword, head);
   p += head;
@@ -210,14 +213,17 @@ void elwPutCard(zepstream& stream, const char* keyword, const float* values, siz
   for (size_t i = 0; i < count; ++i) {
     if (i > 0 && i % 4 == 0) {
       std::memcpy(p, "\n        ", 9);
-      if (lines++ == 1) second = static_cast<size_t>(p - text.data()) + 1;
+      if (lines++ == 1) second = static_cast<size_t>(p - start) + 1;
       p += 9;
     }
     p += zepstream::formatReal(static_cast<double>(values[i]), p);
   }
   *p++ = '\n';
-  const size_t n = static_cast<size_t>(p - text.data());
-  stream.writeCard(text.data(), n, lines, lines > 1 ? second : n);
+  const size_t n = static_cast<size_t>(p - start);
+  if (block)
+    stream.putCard(p, lines, lines > 1 ? second : n);
+  else
+    stream.writeCard(start, n, lines, lines > 1 ? second : n);
 }
 
 void elwWriteCard(zepstream& stream, const char* keyword, const std::vector<float>& values) {

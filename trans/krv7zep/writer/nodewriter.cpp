@@ -45,30 +45,26 @@ void nodeWriterLooseElements(F f) {
 }  // namespace
 
 int writeNodeCards(zepstream& stream, const GTraC::Node* node, int femNumber, float dofCount, float dofCode) {
-  // Two lines of a keyword and four fields each.
-  char text[2 * (8 + 4 * zepstream::kRealTextMax + 1)];
-  char* p = text;
-  auto keyword = [&p](const char* k) {
-    std::memcpy(p, k, 8);
-    p += 8;
+  // Two lines of a keyword and four fields each, each a card of its own; written in place in the
+  // stream's block of cards where it has one.
+  constexpr std::size_t kLine = 8 + 4 * zepstream::kRealTextMax + 1;
+  char local[kLine];
+  auto field = [](char* p, float v) { return p + zepstream::formatReal(static_cast<double>(v), p); };
+  auto card = [&](const char* keyword, float a, float b, float c, float d) {
+    char* const room = stream.cardRoom(kLine);
+    char* const start = room ? room : local;
+    char* p = start;
+    std::memcpy(p, keyword, 8);
+    p = field(field(field(field(p + 8, a), b), c), d);
+    *p++ = '\n';
+    const auto n = static_cast<std::size_t>(p - start);
+    if (room)
+      stream.putCard(p, 1, n);
+    else
+      stream.writeCard(local, n, 1, n);
   };
-  auto field = [&p](float v) { p += zepstream::formatReal(static_cast<double>(v), p); };
-  keyword("GNODE   ");
-  field(static_cast<float>(node->id()));
-  field(static_cast<float>(femNumber));
-  field(dofCount);
-  field(dofCode);
-  *p++ = '\n';
-  const std::size_t first = static_cast<std::size_t>(p - text);
-  keyword("GCOORD  ");
-  field(static_cast<float>(femNumber));
-  field(node->x());
-  field(node->y());
-  field(node->z());
-  *p++ = '\n';
-  const std::size_t last = static_cast<std::size_t>(p - text) - first;
-  stream.writeCard(text, first, 1, first);
-  stream.writeCard(text + first, last, 1, last);
+  card("GNODE   ", static_cast<float>(node->id()), static_cast<float>(femNumber), dofCount, dofCode);
+  card("GCOORD  ", static_cast<float>(femNumber), node->x(), node->y(), node->z());
   return 0;
 }
 

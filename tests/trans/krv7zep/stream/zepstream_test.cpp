@@ -460,3 +460,91 @@ TEST(Zepstream, CardsWrittenWholeAreNamedByTheirLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cards written in place in the stream's block of cards (cardRoom, putCard) keep their place among
+// the stream's other writes, also across many blocks, and a value that is not finite in one of
+// them is named by its card's keyword, first field and line as for cards written whole. Where
+// cards take the ordinary way (no file, an echo) the stream gives no room.
+TEST(Zepstream, CardsWrittenInPlaceKeepTheirPlaceAmongOtherWrites) {
+  const std::string dir = zsPath("card_room_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const double inf = std::numeric_limits<double>::infinity();
+  errorStream.open((dir + "/run.err").c_str());
+  const int echo = errorStream.echo();
+  errorStream.setEcho(0);
+  std::string expected, errors;
+  long lines = 0;
+  {
+    zepstream fem;
+    EXPECT_EQ(fem.cardRoom(100), nullptr);
+    ASSERT_EQ(fem.open((dir + "/job.FEM").c_str()), 0);
+    fem.guardValues(true);
+    fem.setEcho(1);
+    EXPECT_EQ(fem.cardRoom(100), nullptr);
+    fem.setEcho(0);
+    EXPECT_EQ(fem.cardRoom(zepstream::kCardBlock + 1), nullptr);
+    std::mt19937 random(20261219);
+    int infinities = 0;
+    // Enough cards for several blocks.
+    for (int k = 1; k <= 12000; ++k) {
+      const int kind = static_cast<int>(random() % 4);
+      if (kind == 0) {
+        // Text in pieces.
+        const std::string text = "TEXT    line " + std::to_string(k) + "\n";
+        fem << text.c_str();
+        expected += text;
+        ++lines;
+        continue;
+      }
+      // A card of 1 to 12 values, the third of its second line infinite now and then.
+      const int count = 1 + static_cast<int>(random() % 12);
+      const bool infinite = count >= 7 && infinities < 10 && random() % 200 == 0;
+      std::string text = "GELREF1 ";
+      std::size_t second = 0;
+      int cardLines = 1;
+      for (int i = 0; i < count; ++i) {
+        if (i > 0 && i % 4 == 0) {
+          text += "\n";
+          if (cardLines++ == 1) second = text.size();
+          text += "        ";
+        }
+        const double v = i == 0 ? k : infinite && i == 6 ? inf : static_cast<double>(random() % 1000) / 8.0;
+        text += zepstream::formatReal(v);
+      }
+      text += "\n";
+      if (infinite) {
+        ++infinities;
+        errors += "ERROR - The GELREF1 card " + std::to_string(k) + " at line " + std::to_string(lines + 1) +
+                  " of the FEM file holds a value that is not finite (infinity): the FEM file cannot hold it.\n";
+      }
+      if (kind == 1) {
+        fem.writeCard(text.data(), text.size(), cardLines, cardLines > 1 ? second : text.size());
+      } else {
+        char* room = fem.cardRoom(text.size());
+        ASSERT_NE(room, nullptr);
+        // Its infinity was counted as it was formatted above, for the write that follows.
+        std::memcpy(room, text.data(), text.size());
+        fem.putCard(room + text.size(), cardLines, cardLines > 1 ? second : text.size());
+      }
+      expected += text;
+      lines += cardLines;
+    }
+    fem << "IEND    " << 0.0 << '\n';
+    expected += "IEND    " + zepstream::formatReal(0.0) + "\n";
+    EXPECT_EQ(fem.infiniteValues(), infinities);
+    EXPECT_GT(infinities, 0);
+    EXPECT_EQ(fem.close(), 0);
+    EXPECT_EQ(fem.cardRoom(100), nullptr);
+  }
+  errorStream.close();
+  errorStream.setEcho(echo);
+  EXPECT_GT(expected.size(), 3 * zepstream::kCardBlock);
+  EXPECT_EQ(zsRead(dir + "/job.FEM"), expected);
+  EXPECT_EQ(zsRead(dir + "/run.err"), errors);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
