@@ -230,6 +230,8 @@ class DbObjectStoreIterator {
     ++pos_;
     return static_cast<T*>(store_->mainAt(pos_));
   }
+  // The next call answers the object at `position` in id order (0 the first).
+  void seek(int position) { pos_ = position - 1; }
 
  private:
   DbObjectStore<T>* store_ = nullptr;

@@ -154,54 +154,58 @@ int zepraElementType(const GTraC::Element* e, PropertySet* p) {
 
 void zepraNodeNumbers(const GTraC::Element* e, PropertySet* p, int numbers[]) {
   assert(e->node(0) && e->node(0)->altID() > 0 && "e->node(0)->altID()>0");
+  const GTraC::Element::NodeView v = e->nodeView();
+  zepraTypeNodeNumbers(zepraElementType(e, p), v.count, v.handles, numbers);
+}
+
+void zepraTypeNodeNumbers(int type, int count, const std::uint32_t* handles, int numbers[]) {
   const int* order = nullptr;
-  int count = 0;
-  switch (zepraElementType(e, p)) {
+  int size = 0;
+  switch (type) {
     case 20:
       order = kZetOrder20;
-      count = 20;
+      size = 20;
       break;
     case 22:
     case 23:
       order = kZetOrder3;
-      count = 3;
+      size = 3;
       break;
     case 24:
     case 60:
       order = kZetOrder4;
-      count = 4;
+      size = 4;
       break;
     case 26:
     case 27:
     case 34:
       order = kZetOrder6;
-      count = 6;
+      size = 6;
       break;
     case 28:
     case 29:
     case 35:
       order = kZetOrder8;
-      count = 8;
+      size = 8;
       break;
     case 30:
       order = kZetOrder30;
-      count = 15;
+      size = 15;
       break;
     case 31:
       order = kZetOrder31;
-      count = 10;
+      size = 10;
       break;
     case 33:
       order = kZetOrder33;
-      count = 4;
+      size = 4;
       break;
     default:
       return;
   }
-  const GTraC::Element::NodeView v = e->nodeView();
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < size; ++k) {
     const int i = order[k] - 1;
-    const GTraC::Node* node = i >= 0 && i < v.count ? GTraC::modelindex::nodeAt(v.handles[i]) : nullptr;
+    const GTraC::Node* node = i >= 0 && i < count ? GTraC::modelindex::nodeAt(handles[i]) : nullptr;
     numbers[k] = node ? node->altID() : 0;
   }
 }

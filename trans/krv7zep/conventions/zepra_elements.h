@@ -3,6 +3,8 @@
 // line-load card's SIDE and LINE numbers, and the normal of a shell element.
 #pragma once
 
+#include <cstdint>
+
 #include "trans/gtrac/model/model_util.h"
 
 class PropertySet;
@@ -23,6 +25,8 @@ int zepraElementType(const GTraC::Element* element, PropertySet* propertySet);
 // order of its type; types without an order of their own leave numbers
 // alone. The first node must already carry its FEM number.
 void zepraNodeNumbers(const GTraC::Element* element, PropertySet* propertySet, int numbers[]);
+// The same for an element of ZEPRA type `type` with `count` nodes of the given handles.
+void zepraTypeNodeNumbers(int type, int count, const std::uint32_t* handles, int numbers[]);
 
 // Side code of the face named by entity k of the load's first region:
 // shells by the variable id (1 gives 3, 2 gives 1), solids 10^(face - 1)

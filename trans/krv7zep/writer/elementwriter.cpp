@@ -16,6 +16,7 @@
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
@@ -120,78 +121,77 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
   return s;
 }
 
-// FEM numbers of the element's own nodes in its own order.
-int elwOwnNumber(const GTraC::Element* e, int i) {
-  const GTraC::Node* n = e->node(i);
-  return n ? n->altID() : 0;
-}
-
-// The values after the GELMNT1 header; false for a type without a row.
-bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSize], bool inSet,
-                   std::vector<float>& out) {
+// The values after the GELMNT1 header of an element of the node view, into out (room for
+// kElwListSize): their count, or -1 for a type without a row. Types of the file's own node order
+// take the list; the others the FEM numbers of the element's own nodes in its own order.
+int elwNodeValues(const GTraC::Element::NodeView& v, int type, const int list[kElwListSize], bool inSet, float* out) {
+  int k = 0;
   auto fromList = [&](int count) {
-    for (int i = 0; i < count; ++i) out.push_back(static_cast<float>(list[i]));
+    for (int i = 0; i < count; ++i) out[k++] = static_cast<float>(list[i]);
   };
   auto fromOwn = [&](int count, int zeros) {
-    for (int i = 0; i < count; ++i) out.push_back(static_cast<float>(elwOwnNumber(e, i)));
-    out.insert(out.end(), static_cast<size_t>(zeros), 0.0f);
+    for (int i = 0; i < count; ++i) {
+      const GTraC::Node* n = i < v.count ? GTraC::modelindex::nodeAt(v.handles[i]) : nullptr;
+      out[k++] = static_cast<float>(n ? n->altID() : 0);
+    }
+    for (int i = 0; i < zeros; ++i) out[k++] = 0.0f;
   };
   switch (type) {
     case 20:
       fromList(20);
-      return true;
+      return k;
     case 22:
     case 23:
       fromList(3);
-      out.push_back(0.0f);
-      return true;
+      out[k++] = 0.0f;
+      return k;
     case 28:
     case 29:
     case 35:
-      if (!inSet && type == 35) return false;
+      if (!inSet && type == 35) return -1;
       fromList(8);
-      return true;
+      return k;
     case 30:
       fromList(16);
-      return true;
+      return k;
     case 31:
       fromList(12);
-      return true;
+      return k;
     case 24:
     case 60:
       if (inSet)
         fromList(4);
       else
         fromOwn(4, 0);
-      return true;
+      return k;
     case 33:
       fromList(4);
-      return true;
+      return k;
     case 10:
     case 15:
       fromOwn(2, 2);
-      return true;
+      return k;
     case 11:
     case 18:
     case 19:
       fromOwn(1, 3);
-      return true;
+      return k;
     case 26:
     case 27:
     case 32:
     case 34:
-      if (!inSet && type == 34) return false;
+      if (!inSet && type == 34) return -1;
       fromOwn(6, 2);
-      return true;
+      return k;
     case 21:
       fromOwn(8, 0);
-      return true;
+      return k;
     case 25:
     case 59:
       fromOwn(3, 1);
-      return true;
+      return k;
     default:
-      return false;
+      return -1;
   }
 }
 
@@ -235,10 +235,12 @@ void elwGelth(zepstream& stream, std::int64_t number, float thickness) {
   elwPutCard(stream, "GELTH   ", values, 4);
 }
 
-void elwFillList(const GTraC::Element* e, PropertySet* set, int list[kElwListSize]) {
+// The FEM numbers of the nodes of an element of the node view and ZEPRA type in the file's node
+// order of the type, once its first node carries its number; zeros elsewhere.
+void elwFillList(const GTraC::Element::NodeView& v, int type, int list[kElwListSize]) {
   std::fill(list, list + kElwListSize, 0);
-  const GTraC::Node* first = e->node(0);
-  if (first && first->altID() > 0) zepraNodeNumbers(e, set, list);
+  const GTraC::Node* first = v.count > 0 ? GTraC::modelindex::nodeAt(v.handles[0]) : nullptr;
+  if (first && first->altID() > 0) zepraTypeNodeNumbers(type, v.count, v.handles, list);
 }
 
 bool elwRegionHoldsElement(const GTraC::Lbc* lbc, const GTraC::Element* element) {
@@ -437,31 +439,38 @@ void elwForStoreMembers(PropertySet& set, F f) {
   store.flush();
   const int n = store.entries();
   auto idAt = [&store](int i) { return store.at(i)->id(); };
+  // The store walked beside the members: the next element of the store is looked at first, as
+  // the members mostly follow one another there.
+  DbObjectStoreIterator<GTraC::Element> walk(store);
   int at = 0;
-  // The store's element at `at` and its id, looked up once for every move of `at`.
-  GTraC::Element* held = n > 0 ? store.at(0) : nullptr;
+  GTraC::Element* held = walk();
   int heldId = held ? held->id() : 0;
   DbObjectStoreIterator<GTraC::Element> members(set);
   while (GTraC::Element* m = members()) {
     const int id = m->id();
-    if (at < n && heldId < id) {
-      // idAt(low) < id; the first slot at or above id lies in (low, high].
-      int low = at, step = 1, high = at + 1;
-      while (high < n && idAt(high) < id) {
-        low = high;
-        step *= 2;
-        high = low + step;
+    if (held && heldId < id) {
+      held = walk();
+      ++at;
+      if (held && held->id() < id) {
+        // idAt(low) < id; the first slot at or above id lies in (low, high].
+        int low = at, step = 1, high = at + 1;
+        while (high < n && idAt(high) < id) {
+          low = high;
+          step *= 2;
+          high = low + step;
+        }
+        if (high > n) high = n;
+        while (high - low > 1) {
+          const int mid = low + (high - low) / 2;
+          if (idAt(mid) < id)
+            low = mid;
+          else
+            high = mid;
+        }
+        at = high;
+        walk.seek(at);
+        held = walk();
       }
-      if (high > n) high = n;
-      while (high - low > 1) {
-        const int mid = low + (high - low) / 2;
-        if (idAt(mid) < id)
-          low = mid;
-        else
-          high = mid;
-      }
-      at = high;
-      held = at < n ? store.at(at) : nullptr;
       heldId = held ? held->id() : 0;
     }
     if (held && heldId == id) f(held);
@@ -523,7 +532,8 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
 
   int j = 1;
   int list[kElwListSize];
-  std::vector<float>& card = run.values;
+  // The GELMNT1 header and the values after it.
+  float card[4 + kElwListSize];
   // The store's elements written as members of their own property set: each at most once (a set
   // meets an element once, and the element names one set).
   int inOwnSet = 0;
@@ -531,16 +541,27 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   while (PropertySet* set = setIt()) {
     if (set->incomplete()) continue;
     const ElwSet values = elwSetValues(set, run);
+    // The type of the set's elements of one shape and node count, worked out once for a run of them.
+    int lastShape = -1, lastCount = -1, type = 0;
     elwForStoreMembers(*set, [&](GTraC::Element* e) {
-      elwFillList(e, set, list);
-      const int type = zepraElementType(e, set);
-      card.assign({static_cast<float>(e->id()), static_cast<float>(j), static_cast<float>(type),
-                   static_cast<float>(values.eltyad)});
-      if (!elwNodeValues(e, type, list, true, card)) {
+      const GTraC::Element::NodeView v = e->nodeView();
+      if (v.shape != lastShape || v.count != lastCount) {
+        type = zepraElementType(e, set);
+        lastShape = v.shape;
+        lastCount = v.count;
+      }
+      elwFillList(v, type, list);
+      card[0] = static_cast<float>(e->id());
+      card[1] = static_cast<float>(j);
+      card[2] = static_cast<float>(type);
+      card[3] = static_cast<float>(values.eltyad);
+      int count = elwNodeValues(v, type, list, true, card + 4);
+      if (count < 0) {
+        count = 0;
         std::printf("Unknown element type: %d (on element %d)", type, e->id());
         std::fflush(stdout);
       }
-      elwWriteCard(stream, "GELMNT1 ", card);
+      elwPutCard(stream, "GELMNT1 ", card, static_cast<size_t>(4 + count));
       table.setNumber(e->id(), j);
       e->setAltID(j);
       ++j;
@@ -568,16 +589,16 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     else if (looseCount == 10)
       loose += ", ...";
     ++looseCount;
-    elwFillList(e, nullptr, list);
+    const GTraC::Element::NodeView v = e->nodeView();
+    elwFillList(v, type, list);
     stream << "GELMNT1 " << static_cast<double>(e->id()) << static_cast<double>(j) << static_cast<double>(type) << 0.0
            << '\n';
-    std::vector<float>& nodeValues = run.values;
-    nodeValues.clear();
-    elwNodeValues(e, type, list, false, nodeValues);
-    for (size_t i = 0; i < nodeValues.size(); ++i) {
+    float nodeValues[kElwListSize];
+    const int count = std::max(0, elwNodeValues(v, type, list, false, nodeValues));
+    for (int i = 0; i < count; ++i) {
       if (i % 4 == 0) stream << "        ";
       stream << static_cast<double>(nodeValues[i]);
-      if (i % 4 == 3 || i + 1 == nodeValues.size()) stream << '\n';
+      if (i % 4 == 3 || i + 1 == count) stream << '\n';
     }
     table.setNumber(e->id(), j);
     e->setAltID(j);
