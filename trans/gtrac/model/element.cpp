@@ -134,14 +134,27 @@ Element::Element(int id, int shape, int nodeCount, const int nodeIds[], NodeHand
 Element::NodeHandles::NodeHandles(NodeStore& store) : store_(store) {
   const int entries = store.entries();
   const int highest = entries > 0 ? store.maxId() : 0;
-  if (highest > 0 && highest / 4 <= entries) slots_.resize(static_cast<size_t>(highest));
+  if (highest <= 0 || highest / 4 > entries) return;
+  slots_.assign(static_cast<size_t>(highest), 0);
+  asked_.assign((static_cast<size_t>(highest) + 63) / 64, 0);
+  DbObjectStoreIterator<Node> walk(store);
+  while (Node* n = walk()) {
+    const int id = n->id();
+    const std::uint32_t block = modelindex::blockNumberOf(n);
+    if (id >= 1 && id <= highest && block != 0) slots_[static_cast<size_t>(id) - 1] = block + 1;
+  }
 }
 
 std::uint32_t Element::NodeHandles::of(int id) {
   const auto slot = static_cast<size_t>(static_cast<std::int64_t>(id) - 1);
   if (id < 1 || slot >= slots_.size()) return store_.findOrCreate(id)->handle();
   std::uint32_t& known = slots_[slot];
-  if (known == 0) known = store_.findOrCreate(id)->handle() + 1;
+  std::uint64_t& word = asked_[slot / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+  if (word & bit) return known - 1;
+  Node* n = known != 0 ? static_cast<Node*>(modelindex::blockAt(known - 1)) : store_.findOrCreate(id);
+  known = n->handle() + 1;
+  word |= bit;
   return known - 1;
 }
 

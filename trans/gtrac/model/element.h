@@ -135,13 +135,18 @@ class Element : public DbObject {
   // Handles of the nodes by id for a run of reads: an id's handle is found in the store once.
   class NodeHandles {
    public:
-    // Ids from 1 up to the store's highest when those are few beside its count, else none.
+    // Ids from 1 up to the store's highest when those are few beside its count, else none. The
+    // store's nodes in the model's arena are noted by their blocks in one walk of the store, so
+    // that an id is not searched for in the store.
     explicit NodeHandles(NodeStore& store);
     std::uint32_t of(int id);
 
    private:
     NodeStore& store_;
-    std::vector<std::uint32_t> slots_;  // handle + 1 by id - 1, 0 while not looked up
+    // By id - 1: 0 while not known; the handle + 1 once asked for (its bit in asked_ set), else
+    // the block number + 1 of the store's node of the id, which has not been asked for its handle.
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> asked_;
   };
   Element(int id, int shape, int nodeCount, const int nodeIds[], NodeHandles& handles);
   // Finds or creates the nodes and registers with each of them.
