@@ -2,6 +2,7 @@
 #include "db/fem/node/nodekeyids.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 
@@ -19,16 +20,19 @@ bool nodeKeyBefore(int32_t pageA, int32_t offsetA, int32_t pageB, int32_t offset
 
 bool DbNodeKeyIdTable::holds(const Run& r, RecordKey key, int32_t* id) {
   if (r.page != key.page || key.offset < r.offset) return false;
-  const std::int64_t from = std::int64_t{key.offset} - r.offset;
-  std::int64_t k = 0;
+  // The distance from the run's first record, below 2^32; a run of more than one record steps
+  // by a positive offset. A key past the run's last record is told without a division.
+  const std::uint32_t from = static_cast<std::uint32_t>(key.offset) - static_cast<std::uint32_t>(r.offset);
+  std::uint32_t k = 0;
   if (r.count > 1) {
-    if (from % r.offsetStep != 0) return false;
-    k = from / r.offsetStep;
-    if (k >= r.count) return false;
+    const auto step = static_cast<std::uint32_t>(r.offsetStep);
+    if (std::uint64_t{from} >= std::uint64_t{step} * static_cast<std::uint32_t>(r.count)) return false;
+    k = from / step;
+    if (from != k * step) return false;
   } else if (from != 0) {
     return false;
   }
-  *id = static_cast<int32_t>(r.id + k * r.idStep);
+  *id = static_cast<int32_t>(r.id + std::int64_t{k} * r.idStep);
   return true;
 }
 
@@ -157,8 +161,7 @@ bool nodeKeyIdsPageClean(RecordKey key) {
 }
 
 // The notes of this unit of work: those of another are forgotten.
-DbNodeKeyIdTable& nodeKeyIdsOfUnit() {
-  NodeKeyIds& n = nodeKeyIds();
+DbNodeKeyIdTable& nodeKeyIdsOfUnit(NodeKeyIds& n = nodeKeyIds()) {
   const int32_t unit = dbHeapTransactionCounter();
   if (n.unit != unit) {
     n.table.clear();
@@ -181,14 +184,14 @@ bool dbNodeKeyIdsOpen() { return nodeKeyIds().scopes > 0; }
 void dbNodeKeyIdsNote(RecordKey key, int32_t id) {
   NodeKeyIds& n = nodeKeyIds();
   if (n.scopes == 0 || !nodeKeyIdsPageClean(key)) return;
-  nodeKeyIdsOfUnit().note(key, id);
+  nodeKeyIdsOfUnit(n).note(key, id);
   ++n.stats.noted;
 }
 
 bool dbNodeKeyIdsFind(RecordKey key, int32_t* id) {
   NodeKeyIds& n = nodeKeyIds();
   if (n.scopes == 0) return false;
-  if (nodeKeyIdsPageClean(key) && nodeKeyIdsOfUnit().find(key, id)) {
+  if (nodeKeyIdsPageClean(key) && nodeKeyIdsOfUnit(n).find(key, id)) {
     ++n.stats.answered;
     return true;
   }
