@@ -187,6 +187,7 @@ void zepstream::openCards() {
 }
 
 void zepstream::drainCardsNow() {
+  takeCardColumns();
   const auto size = static_cast<std::streamsize>(cardsUsed_);
   cardsUsed_ = 0;
   if (!file_.is_open()) return;
@@ -301,6 +302,7 @@ std::string zepstreamFieldText(const std::string& line) {
 
 void zepstream::guardValues(bool on) {
   guard_ = on;
+  columnsInBlock_ = false;
   column_ = 0;
   line_ = 0;
   cardLine_ = 0;
@@ -312,6 +314,7 @@ void zepstream::guardValues(bool on) {
 }
 
 void zepstream::guardText(const char* p, std::size_t n) {
+  takeCardColumns();
   const char* const end = p + n;
   while (p < end) {
     if (column_ == 0 && *p != ' ' && *p != '\n') {
@@ -334,8 +337,7 @@ void zepstream::guardText(const char* p, std::size_t n) {
   if (zepstreamNonFinite.infinite != 0 || zepstreamNonFinite.notANumber != 0) reportNonFinite();
 }
 
-void zepstream::guardCard(const char* data, std::size_t n, int lines, std::size_t second) {
-  cardLine_ = line_ + 1;
+void zepstream::keepCardColumns(const char* data, std::size_t n, int lines, std::size_t second) {
   head_.take(data, (lines > 1 ? second : n) - 1);
   second_.size = 0;
   if (lines > 1) {
@@ -343,6 +345,18 @@ void zepstream::guardCard(const char* data, std::size_t n, int lines, std::size_
     const char* nl = static_cast<const char*>(std::memchr(data + second, '\n', room));
     second_.take(data + second, nl ? static_cast<std::size_t>(nl - (data + second)) : room);
   }
+}
+
+void zepstream::takeCardColumns() {
+  if (!columnsInBlock_) return;
+  columnsInBlock_ = false;
+  keepCardColumns(cards_.get() + blockCard_.at, blockCard_.size, blockCard_.lines, blockCard_.second);
+}
+
+void zepstream::guardCard(const char* data, std::size_t n, int lines, std::size_t second) {
+  cardLine_ = line_ + 1;
+  columnsInBlock_ = false;
+  keepCardColumns(data, n, lines, second);
   line_ += lines;
   cardLines_ = lines;
   column_ = 0;
@@ -416,10 +430,21 @@ void zepstream::putCard(const char* end, int lines, std::size_t second) {
     const bool whole = column_ == 0 && lines >= 1 && n > 0 && data[0] != ' ' && data[0] != '\n' &&
                        data[n - 1] == '\n' &&
                        (lines > 1 ? second > 0 && second < n && data[second - 1] == '\n' : second >= n);
-    if (whole)
-      guardCard(data, n, lines, second);
-    else
+    if (whole) {
+      // As guardCard, the card's first columns kept where they lie until they are needed.
+      cardLine_ = line_ + 1;
+      line_ += lines;
+      cardLines_ = lines;
+      column_ = 0;
+      blockCard_ = BlockCard{cardsUsed_, n, lines, second};
+      columnsInBlock_ = true;
+      if (zepstreamNonFinite.infinite != 0 || zepstreamNonFinite.notANumber != 0) {
+        takeCardColumns();
+        reportNonFinite();
+      }
+    } else {
       guardText(data, n);
+    }
   }
   cardsUsed_ += n;
 }

@@ -151,6 +151,10 @@ class zepstream {
   void guardText(const char* data, std::size_t n);
   // guardText of a card that writeCard writes.
   void guardCard(const char* data, std::size_t n, int lines, std::size_t second);
+  // Keeps the first columns of a card's first two lines.
+  void keepCardColumns(const char* data, std::size_t n, int lines, std::size_t second);
+  // Keeps those of the card last put in the block of cards, when they are not kept yet.
+  void takeCardColumns();
   // Sends n characters to the sink or the file, and to the echo.
   void putBytes(const char* data, std::size_t n);
   // Gives the cards gathered in the block to the file, ahead of any other text.
@@ -202,6 +206,14 @@ class zepstream {
     std::string str() const { return std::string(text, size); }
   };
   CardColumns head_, second_;  // of the card's first two lines
+  // The card last put in the block, whose first columns head_ and second_ take when needed.
+  struct BlockCard {
+    std::size_t at = 0, size = 0;
+    int lines = 1;
+    std::size_t second = 0;
+  };
+  BlockCard blockCard_;
+  bool columnsInBlock_ = false;
   int infinite_ = 0, notANumber_ = 0;
   std::string writing_;                       // the file written
   std::string target_;                        // the name it takes at commit(); empty when written in place

@@ -477,6 +477,9 @@ TEST(Zepstream, CardsWrittenInPlaceKeepTheirPlaceAmongOtherWrites) {
   errorStream.setEcho(0);
   std::string expected, errors;
   long lines = 0;
+  // Formatting counts a value that is not finite for the next guarded write: this text is made
+  // before the guard is set, which starts the counts from 0.
+  const std::string infText = zepstream::formatReal(inf);
   {
     zepstream fem;
     EXPECT_EQ(fem.cardRoom(100), nullptr);
@@ -531,6 +534,16 @@ TEST(Zepstream, CardsWrittenInPlaceKeepTheirPlaceAmongOtherWrites) {
       }
       expected += text;
       lines += cardLines;
+      // Now and then a line of one card in place goes on as text: a value that is not finite there
+      // is named by the card.
+      if (kind >= 2 && cardLines == 1 && !infinite && infinities < 10 && random() % 300 == 0) {
+        ++infinities;
+        fem << "        " << inf << '\n';
+        expected += "        " + infText + "\n";
+        errors += "ERROR - The GELREF1 card " + std::to_string(k) + " at line " + std::to_string(lines) +
+                  " of the FEM file holds a value that is not finite (infinity): the FEM file cannot hold it.\n";
+        ++lines;
+      }
     }
     fem << "IEND    " << 0.0 << '\n';
     expected += "IEND    " + zepstream::formatReal(0.0) + "\n";
