@@ -44,6 +44,7 @@ bool DbNodeKeyIdTable::follows(RecordKey key) const {
 }
 
 void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
+  forgetKnown();
   if (!late_.empty() || !follows(key)) {
     // Out of order: waits for the next merge. A record noted before with another id answers none.
     const auto [at, added] = late_.try_emplace({key.page, key.offset}, id);
@@ -76,6 +77,7 @@ void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
 }
 
 void DbNodeKeyIdTable::order() {
+  forgetKnown();
   // Every note as (page, offset, id), in address order; a record noted with two ids answers none,
   // whatever is noted for it later.
   std::vector<std::tuple<int32_t, int32_t, int32_t>> notes;
@@ -109,6 +111,22 @@ void DbNodeKeyIdTable::order() {
 
 bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
   if (runs_.empty() && late_.empty()) return false;
+  if (!known_.empty()) {
+    const Known& k = known_[knownSlot(key)];
+    if (k.generation == generation_ && k.page == key.page && k.offset == key.offset) {
+      *id = k.id;
+      return true;
+    }
+  }
+  const bool found = findNoted(key, id);
+  if (found) {
+    if (known_.empty()) known_.resize(kKnown);
+    known_[knownSlot(key)] = Known{key.page, key.offset, *id, generation_};
+  }
+  return found;
+}
+
+bool DbNodeKeyIdTable::findNoted(RecordKey key, int32_t* id) {
   // Merged once they are a quarter as many as the runs' notes: a merge sorts all notes, and the
   // notes double between merges at most every few of them.
   if (late_.size() > std::max<std::size_t>(64, runNotes_ / 4)) order();
@@ -131,6 +149,9 @@ bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
 }
 
 void DbNodeKeyIdTable::clear() {
+  forgetKnown();
+  known_.clear();
+  known_.shrink_to_fit();
   runs_.clear();
   runs_.shrink_to_fit();
   runNotes_ = 0;

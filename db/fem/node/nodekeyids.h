@@ -34,7 +34,8 @@ class DbNodeKeyIdTable {
   std::size_t runs() const { return runs_.size() + late_.size(); }
   std::size_t bytes() const {
     return runs_.capacity() * sizeof(Run) + twice_.capacity() * sizeof(std::pair<int32_t, int32_t>) +
-           late_.size() * (sizeof(std::pair<const std::pair<int32_t, int32_t>, int32_t>) + 4 * sizeof(void*));
+           late_.size() * (sizeof(std::pair<const std::pair<int32_t, int32_t>, int32_t>) + 4 * sizeof(void*)) +
+           known_.capacity() * sizeof(Known);
   }
 
  private:
@@ -47,12 +48,37 @@ class DbNodeKeyIdTable {
   bool follows(RecordKey key) const;
   // Merges the waiting notes into the runs, in address order.
   void order();
+  // find without the answers kept.
+  bool findNoted(RecordKey key, int32_t* id);
 
   std::vector<Run> runs_;                                // in address order, none reaching into the next
   std::size_t runNotes_ = 0;                             // notes the runs hold
   std::map<std::pair<int32_t, int32_t>, int32_t> late_;  // notes out of order: id by (page, offset)
   std::vector<std::pair<int32_t, int32_t>> twice_;       // records noted with two ids, in order
   std::size_t last_ = 0, other_ = 0;                     // runs of the last two answers
+  // The last answers of find by a hash of their records, each good while no note, merge or clear
+  // came after it (its generation is the table's): a node that several elements name is found
+  // again without a look at the runs.
+  struct Known {
+    int32_t page = 0, offset = 0, id = 0;
+    std::uint32_t generation = 0;
+  };
+  static constexpr std::size_t kKnown = 4096;
+  static std::size_t knownSlot(RecordKey key) {
+    const std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.page)) << 32 |
+                             static_cast<std::uint32_t>(key.offset)) *
+                            0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 52);
+  }
+  // The answers kept so far are of no more use.
+  void forgetKnown() {
+    if (++generation_ == 0) {
+      for (Known& k : known_) k.generation = 0;
+      generation_ = 1;
+    }
+  }
+  std::vector<Known> known_;  // kKnown once an answer is kept
+  std::uint32_t generation_ = 1;
 };
 
 // Opens the notes for as long as it lives (scopes nest; the last to close forgets them).
