@@ -210,13 +210,15 @@ void elwPutCard(zepstream& stream, const char* keyword, const float* values, siz
   p += head;
   int lines = 1;
   size_t second = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && i % 4 == 0) {
+  // Four fields a line.
+  for (size_t i = 0; i < count;) {
+    if (i > 0) {
       std::memcpy(p, "\n        ", 9);
       if (lines++ == 1) second = static_cast<size_t>(p - start) + 1;
       p += 9;
     }
-    p += zepstream::formatReal(static_cast<double>(values[i]), p);
+    const size_t end = count - i > 4 ? i + 4 : count;
+    for (; i < end; ++i) p += zepstream::formatReal(static_cast<double>(values[i]), p);
   }
   *p++ = '\n';
   const size_t n = static_cast<size_t>(p - start);
@@ -325,7 +327,8 @@ int elwSpringNumber(const ElwRun& run, int k) {
 
 void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run, const ElwPins& pins,
                           CZepBNTRCOSCard& spring, const GTraC::CoordFrame& global) {
-  const int n = e->numNodes();
+  const GTraC::Element::NodeView view = e->nodeView();
+  const int n = view.count, shape = view.shape;
   const int k = e->altID();
   const GTraC::Lbc* pin = pins.find(e);
   int p = 0;
@@ -343,9 +346,9 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
   }
 
   std::int64_t transformation = s.transformation;
-  if (e->shape() == 2) {
+  if (shape == 2) {
     transformation = s.cond == 42 ? k : 0;
-  } else if (e->shape() == 1 && zepraElementType(e, s.set) == 18) {
+  } else if (shape == 1 && zepraElementType(e, s.set) == 18) {
     if (spring.setFromElement(e) != 0) {
       errorStream << "Warning: The grounded spring on element (KorvinID=" << e->id()
                   << ") has no defined frame, will use the global instead" << std::endl;

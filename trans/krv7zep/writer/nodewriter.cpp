@@ -17,8 +17,9 @@
 
 namespace {
 
-bool nodeWriterSolidPair(const GTraC::Element* e) {
-  const int shape = e->shape();
+// Whether an element of the shape gives its nodes 3 degrees of freedom: a solid, or an element of
+// a set of type 37.
+bool nodeWriterSolidPair(int shape, const GTraC::Element* e) {
   if (shape == 5 || shape == 7 || shape == 8) return true;
   const PropertySet* set = e->propertySet();
   return set && set->condensationOption() == 37;
@@ -137,8 +138,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   int c = 1;
   if (written) {
     nodeWriterSetElements([&](GTraC::Element* e) {
-      const bool solid = nodeWriterSolidPair(e);
       const GTraC::Element::NodeView v = e->nodeView();
+      const bool solid = nodeWriterSolidPair(v.shape, e);
       for (int i = 0; i < v.count; ++i) {
         const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
         if (!n) continue;
@@ -172,8 +173,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     ++c;
   };
   nodeWriterSetElements([&](GTraC::Element* e) {
-    const bool solid = !written && nodeWriterSolidPair(e);
     const GTraC::Element::NodeView v = e->nodeView();
+    const bool solid = !written && nodeWriterSolidPair(v.shape, e);
     for (int i = 0; i < v.count; ++i) {
       GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (!n) continue;
