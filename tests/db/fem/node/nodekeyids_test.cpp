@@ -129,12 +129,16 @@ TEST(NodeKeyIdTable, SeededNotesAnswerAsAMapOfThem) {
           break;
         }
         case 3:
-          // A record noted before, again with its id (or at times another).
+          // A record noted before, again with its id (or at times another), found before and after:
+          // an answer given before the note does not outlast it.
           if (!model.empty()) {
             auto it = model.begin();
             std::advance(it, static_cast<long>(rng() % model.size()));
-            noteBoth(it->first.first, it->first.second,
+            const auto [notedPage, notedOffset] = it->first;
+            probe(notedPage, notedOffset);
+            noteBoth(notedPage, notedOffset,
                      rng() % 4 == 0 ? static_cast<int32_t>(rng() % 100000) : *it->second.begin());
+            probe(notedPage, notedOffset);
           }
           break;
         default:
