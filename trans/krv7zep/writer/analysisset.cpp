@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/param_set.h"
@@ -9,6 +10,20 @@
 
 void writerMissingParameter(const std::string& name) {
   errorStream << "Could not find specification of " << name << std::endl;
+}
+
+WriterParameterCounts::WriterParameterCounts(const GTraC::ParamSet* params) : left_(params ? params->entries() : 0) {}
+
+int WriterParameterCounts::take(const std::string& name, int count) {
+  if (count <= 0) return count;
+  if (static_cast<std::size_t>(count) > left_) {
+    const std::string left = std::to_string(left_);
+    errorStream << name << " is " << count << ", more items than the " << left
+                << " parameters of the job left for them: " << left << " are read" << std::endl;
+    count = static_cast<int>(left_);
+  }
+  left_ -= static_cast<std::size_t>(count);
+  return count;
 }
 
 std::string writerAnalysisSetName() {

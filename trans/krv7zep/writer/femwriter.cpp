@@ -137,12 +137,14 @@ void femReadResultGroup(int id, const char* name) {
 void femReadAllGroups(GTraC::ParamSet& params) {
   std::set<std::string> results;
   int n = 0;
-  if (params.getInteger("NUM_RESULT_GROUPS", n))
+  if (params.getInteger("NUM_RESULT_GROUPS", n)) {
+    n = WriterParameterCounts(&params).take("NUM_RESULT_GROUPS", n);
     for (int k = 1; k <= n; ++k) {
       char value[256] = {};
       if (params.getString(("RESULT_GROUP_" + std::to_string(k)).c_str(), value))
         results.insert(std::string(value).substr(0, 35));
     }
+  }
   int count = 0;
   if (DbCountGroupIds(&count) != 0 || count == 0 || DbCountGroupNames() != 0) return;
   char name[32];
@@ -453,6 +455,7 @@ int writeFemFile(const char* jobName) {
       writerMissingParameter("NUM_RESULT_GROUPS");
       resultGroups = 0;
     }
+    resultGroups = WriterParameterCounts(params).take("NUM_RESULT_GROUPS", resultGroups);
     infoStream << " .... reading " << resultGroups << " groups for results: " << std::endl;
     for (int k = 1; k <= resultGroups; ++k) {
       const std::string key = "RESULT_GROUP_" + std::to_string(k);
@@ -488,9 +491,13 @@ int writeFemFile(const char* jobName) {
 
   int combinations = 0;
   if (params->getInteger("NUM_LOAD_COMBINATIONS", combinations) && combinations > 0) {
+    combinations = WriterParameterCounts(params).take("NUM_LOAD_COMBINATIONS", combinations);
+    WriterParameterCounts factorCounts(params);
     for (int i = 1; i <= combinations; ++i) {
       int factors = 0;
-      params->getInteger(("NUM_LOAD_FACTORS_" + std::to_string(i)).c_str(), factors);
+      const std::string factorsName = "NUM_LOAD_FACTORS_" + std::to_string(i);
+      params->getInteger(factorsName.c_str(), factors);
+      factors = factorCounts.take(factorsName, factors);
       for (int j = 1; j <= factors; ++j) {
         const std::string key = "LOAD_FACTOR_" + std::to_string(i) + "_" + std::to_string(j);
         char factor[256] = {};

@@ -80,6 +80,7 @@ int writeGroups(zepstream& stream, NodeTable&, ElementTable&, int) {
   GTraC::ParamSet* params = paramSetStore().current();
   int n = 0;
   if (!params || !params->getInteger("NUM_RESULT_GROUPS", n)) writerMissingParameter("NUM_RESULT_GROUPS");
+  n = WriterParameterCounts(params).take("NUM_RESULT_GROUPS", n);
   infoStream << "Number of groups = " << n << std::endl;
   int setNumber = 0;
   for (int k = 1; k <= n; ++k) {

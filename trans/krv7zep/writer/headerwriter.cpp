@@ -13,6 +13,7 @@
 #include "trans/krv7zep/cards/tdloadcard.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/stream/zepstream.h"
+#include "trans/krv7zep/writer/analysisset.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void writeJobInformation(const char* jobName, zepstream& stream) {
 
   int combinations = 0;
   if (params && !params->getInteger("NUM_LOAD_COMBINATIONS", combinations)) combinations = 0;
-  combinations = std::max(0, combinations);
+  combinations = std::max(0, WriterParameterCounts(params).take("NUM_LOAD_COMBINATIONS", combinations));
   const int length = static_cast<int>(description.size());
   const int pieces = length / 64 + (length % 64 != 0 ? 1 : 0);
   const int lines = combinations == 0 ? pieces + 2 : pieces + combinations + 1;

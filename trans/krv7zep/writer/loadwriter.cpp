@@ -16,6 +16,7 @@
 #include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/accelerationwriter.h"
+#include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/beamloadwriter.h"
 #include "trans/krv7zep/writer/inertiawriter.h"
 #include "trans/krv7zep/writer/nodalloadwriter.h"
@@ -127,9 +128,13 @@ int writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
     // Kept from one factor to the next, as the parameter read leaves it
     // unchanged for an absent entry.
     char value[256] = "";
+    combinations = WriterParameterCounts(params).take("NUM_LOAD_COMBINATIONS", combinations);
+    WriterParameterCounts factorCounts(params);
     for (int i = 1; i <= combinations; ++i) {
       int factors = 0;
-      params->getInteger(loadParamName("NUM_LOAD_FACTORS_", i, 0).c_str(), factors);
+      const std::string factorsName = loadParamName("NUM_LOAD_FACTORS_", i, 0);
+      params->getInteger(factorsName.c_str(), factors);
+      factors = factorCounts.take(factorsName, factors);
       for (int j = 1; j <= factors; ++j) {
         params->getString(loadParamName("LOAD_FACTOR_", i, j).c_str(), value);
         char tokens[256];

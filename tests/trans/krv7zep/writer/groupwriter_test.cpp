@@ -2,6 +2,7 @@
 // cards of at most 1019, and the messages of missing groups and parameters.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,25 @@ TEST_F(GroupWriterTest, SetsOfTheResultGroups) {
   ASSERT_NE(at, std::string::npos);
   const std::string count = mlg.substr(at + 18, mlg.find('\n', at) - at - 18);
   EXPECT_EQ(count.substr(count.find_first_not_of(' ')), "4");
+}
+
+// A damaged count of result groups names no more groups than the job holds parameters: the count
+// is cut to them, with a message, and the writer walks no further.
+TEST_F(GroupWriterTest, ACountOfResultGroupsAboveTheJobsParametersIsCutToThem) {
+  addInteger("NUM_RESULT_GROUPS", INT_MAX);
+  addString("ANALYSIS_SET", "all");
+  addString("RESULT_GROUP_1", "ELEMS");
+  group(1, "ELEMS", 0, 2);
+  const int m = static_cast<int>(params_->entries());
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].substr(0, 40), "TDSETNAM" + f(4) + f(1));
+  std::string expected = "NUM_RESULT_GROUPS is 2147483647, more items than the " + std::to_string(m) +
+                         " parameters of the job left for them: " + std::to_string(m) +
+                         " are read\nWarning: No nodes in Group \"ELEMS\".\n";
+  for (int k = 2; k <= m; ++k)
+    expected += "Could not find specification of RESULT_GROUP_" + std::to_string(k) + "\nResults group  not found.\n";
+  EXPECT_EQ(errText(), expected);
 }
 
 TEST_F(GroupWriterTest, NoResultGroupsWritesNothing) {

@@ -1,7 +1,9 @@
 #include "trans/krv7zep/writer/headerwriter.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "writer_fixture.h"
 
@@ -116,6 +118,22 @@ TEST_F(HeaderWriterTest, MissingCombinationNameStopsTheLegendAndIsReported) {
   ASSERT_EQ(l.size(), 9u);
   EXPECT_EQ(l[8], "        CASE LLC            1  = Wind");
   EXPECT_EQ(errText(), "Failed to find LOAD_COMBINATION_2 entry\n");
+}
+
+// A damaged count of load combinations names no more combinations than the job holds parameters:
+// the count is cut to them, with a message, before the legend is made (never a table of 2^31 names).
+TEST_F(HeaderWriterTest, ACountOfCombinationsAboveTheJobsParametersIsCutToThem) {
+  addInteger("NUM_LOAD_COMBINATIONS", INT_MAX);
+  addString("LOAD_COMBINATION_1", "Wind");
+  const int m = static_cast<int>(params_->entries());
+  writeJobInformation("J1", fem_);
+  const auto l = lines(femText());
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[6], card("TEXT    ", {2, 0, static_cast<double>(m + 1), 72}));
+  EXPECT_EQ(l[8], "        CASE LLC            1  = Wind");
+  EXPECT_EQ(errText(), "NUM_LOAD_COMBINATIONS is 2147483647, more items than the " + std::to_string(m) +
+                           " parameters of the job left for them: " + std::to_string(m) +
+                           " are read\nFailed to find LOAD_COMBINATION_2 entry\n");
 }
 
 }  // namespace
