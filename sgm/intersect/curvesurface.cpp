@@ -9,6 +9,7 @@
 
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/geosurfbreaks.h"
+#include "sgm/intersect/bezierpieces.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmcurvedist.h"
@@ -212,18 +213,15 @@ bool polishCrossingDamped(const int32_t* curve, const int32_t* surface, double t
 
 // ---- Search over boxes of curve pieces and surface patches ----
 
-// Pieces per curve and per surface direction at least; samples per curve
-// piece; patches per block of the surface's box hierarchy (each way).
+// Pieces per surface direction at least and samples per sampled curve
+// piece.
 constexpr int kSearchMinPieces = 8;
-constexpr int kCurveMinPieces = 16;
 constexpr int kPieceSamples = 5;
-constexpr int kBlock = 8;
-// Halves of curve pieces one search may look at: a piece that reaches a
-// patch and has samples on both sides of its tangent plane while no start of
-// the piece finds a crossing there is halved until its box is within the
-// tolerance or its parameter cannot be parted; past this many halves in all
-// the search says it is incomplete.
-constexpr long long kSearchHalves = 1LL << 18;
+// Pairs of a curve piece and a surface piece one search may look at: every
+// pair whose boxes meet is halved (the larger of the two) until both boxes
+// lie within the tolerance, where Newton steps look for the crossing; past
+// this many pairs the search says it is incomplete.
+constexpr long long kSearchPairs = 1LL << 21;
 
 // Cuts of [0, 1] at every break (none dropped), each span cut into equal
 // parts so that there are at least `least` pieces.
@@ -320,19 +318,86 @@ void surfaceKnotCuts(const int32_t* blob, std::vector<double>* u, std::vector<do
   }
 }
 
+// The box of the surface over [ua, ub] x [va, vb] from its 3 x 3 samples,
+// grown by the bound of the departure of a patch from its samples with
+// second derivatives estimated from the change of the first between them.
+SearchBox sampledPatchBox(const int32_t* surface, double ua, double ub, double va, double vb) {
+  SearchBox b;
+  double s[3][3][12];
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (!surfaceD1(surface, ua + 0.5 * i * (ub - ua), va + 0.5 * j * (vb - va), s[j][i])) return b;
+  const double hu = 0.5 * (ub - ua), hv = 0.5 * (vb - va);
+  double buu = 0.0, bvv = 0.0, buv = 0.0;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const double* r = s[j][i];
+      for (int q = 0; q < 12; ++q)
+        if (!std::isfinite(r[q])) return b;
+      addToBox(&b, r, i == 0 && j == 0);
+      if (i > 0) {
+        const double* l = s[j][i - 1];
+        buu = std::max(buu, diffNorm(r + 6, l + 6) / hu);
+        buv = std::max(buv, diffNorm(r + 9, l + 9) / hu);
+      }
+      if (j > 0) {
+        const double* l = s[j - 1][i];
+        bvv = std::max(bvv, diffNorm(r + 9, l + 9) / hv);
+        buv = std::max(buv, diffNorm(r + 6, l + 6) / hv);
+      }
+    }
+  b.ok = true;
+  growBox(&b, (hu * hu * buu + hv * hv * bvv) / 8.0 + hu * hv * buv / 4.0);
+  return b;
+}
+
+// The box of a curve piece [a, b] from kPieceSamples samples, grown by the
+// bound h^2/8 |C''| of a chord's departure (twice over), the second
+// derivative estimated from first derivatives h apart.
+SearchBox sampledCurveBox(const int32_t* curve, double a, double b) {
+  SearchBox box;
+  const double h = (b - a) / (kPieceSamples - 1);
+  if (!(b > a)) return box;
+  double bend = 0.0, last[6] = {};
+  for (int k = 0; k < kPieceSamples; ++k) {
+    double r[6];
+    if (!curveD1(curve, k + 1 == kPieceSamples ? b : a + k * h, r)) return box;
+    for (double x : r)
+      if (!std::isfinite(x)) return box;
+    addToBox(&box, r, k == 0);
+    if (k > 0) bend = std::max(bend, diffNorm(r + 3, last + 3) / h);
+    std::copy(r, r + 6, last);
+  }
+  box.ok = true;
+  growBox(&box, h * h / 8.0 * bend);
+  return box;
+}
+
 // The surface's patches between its definition breaks (every distinct
-// knot of a B-spline kept) on a grid of corners and midpoints, with boxes
-// and the boxes of blocks of kBlock x kBlock patches.
+// knot of a B-spline kept) on a grid of corners and midpoints, from which
+// projections start, and the patches the search starts from: a B-spline
+// surface's Bezier patches with the boxes of their nets (sampled boxes
+// where a net does not give the evaluator's points), other surfaces' grid
+// patches with sampled boxes; over them a tree of boxes, each node the
+// union of its two children's.
 struct PatchGrid {
   std::vector<int32_t> words;
   std::vector<double> uc, vc;
-  int pu = 0, pv = 0, gu = 0, gv = 0, bu = 0, bv = 0;
+  int pu = 0, pv = 0, gu = 0, gv = 0;
   std::vector<std::array<double, 12>> ss;
   std::vector<char> sok;
-  std::vector<SearchBox> sb, blocks;
-  // Per patch: its middle sample and the unit normal there (the last value
-  // 1, or -1 when there is no normal).
-  std::vector<std::array<double, 7>> planes;
+  SurfaceNets nets;
+  struct Leaf {
+    double ua, ub, va, vb;
+    long long net;  // offset of its net in nets.nets, -1 when sampled
+  };
+  std::vector<Leaf> leaves;
+  struct Node {
+    SearchBox box;
+    int child[2] = {-1, -1};
+    int leaf = -1;
+  };
+  std::vector<Node> tree;  // the root last
   double gridU(int i) const {
     return i % 2 == 0 ? uc[static_cast<size_t>(i / 2)]
                       : 0.5 * (uc[static_cast<size_t>(i / 2)] + uc[static_cast<size_t>(i / 2) + 1]);
@@ -342,6 +407,33 @@ struct PatchGrid {
                       : 0.5 * (vc[static_cast<size_t>(j / 2)] + vc[static_cast<size_t>(j / 2) + 1]);
   }
 };
+
+// The tree over leaves [first, last) of idx, split at the median of their
+// middles along the direction of their wider spread; its root's index.
+int buildTree(PatchGrid* pg, const std::vector<SearchBox>& boxes, int* first, int* last) {
+  PatchGrid::Node n;
+  if (last - first == 1) {
+    n.leaf = *first, n.box = boxes[static_cast<size_t>(*first)];
+  } else {
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    const auto middle = [&](int k, int axis) {
+      const PatchGrid::Leaf& l = pg->leaves[static_cast<size_t>(k)];
+      return axis == 0 ? l.ua + l.ub : l.va + l.vb;
+    };
+    for (int* k = first; k != last; ++k)
+      for (int axis = 0; axis < 2; ++axis)
+        lo[axis] = std::min(lo[axis], middle(*k, axis)), hi[axis] = std::max(hi[axis], middle(*k, axis));
+    const int axis = hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
+    int* mid = first + (last - first) / 2;
+    std::nth_element(first, mid, last, [&](int x, int y) { return middle(x, axis) < middle(y, axis); });
+    n.child[0] = buildTree(pg, boxes, first, mid);
+    n.child[1] = buildTree(pg, boxes, mid, last);
+    joinBox(&n.box, pg->tree[static_cast<size_t>(n.child[0])].box);
+    joinBox(&n.box, pg->tree[static_cast<size_t>(n.child[1])].box);
+  }
+  pg->tree.push_back(n);
+  return static_cast<int>(pg->tree.size()) - 1;
+}
 
 void buildPatchGrid(const int32_t* surface, PatchGrid* pg) {
   std::vector<float> sl(2 * 4096);
@@ -366,49 +458,33 @@ void buildPatchGrid(const int32_t* surface, PatchGrid* pg) {
       const size_t at = static_cast<size_t>(j) * gu + i;
       pg->sok[at] = surfaceD1(surface, pg->gridU(i), pg->gridV(j), pg->ss[at].data());
     }
-  pg->sb.assign(static_cast<size_t>(pu) * pv, SearchBox{});
-  pg->planes.assign(pg->sb.size(), {0, 0, 0, 0, 0, 0, -1.0});
-  for (int q = 0; q < pv; ++q)
-    for (int p = 0; p < pu; ++p) {
-      SearchBox& b = pg->sb[static_cast<size_t>(q) * pu + p];
-      const double hu = 0.5 * (pg->uc[static_cast<size_t>(p) + 1] - pg->uc[static_cast<size_t>(p)]);
-      const double hv = 0.5 * (pg->vc[static_cast<size_t>(q) + 1] - pg->vc[static_cast<size_t>(q)]);
-      double buu = 0.0, bvv = 0.0, buv = 0.0;
-      b.ok = true;
-      for (int j = 0; j < 3 && b.ok; ++j)
-        for (int i = 0; i < 3 && b.ok; ++i) {
-          const size_t at = static_cast<size_t>(2 * q + j) * gu + 2 * p + i;
-          b.ok = pg->sok[at] != 0;
-          if (!b.ok) break;
-          const double* r = pg->ss[at].data();
-          addToBox(&b, r, i == 0 && j == 0);
-          if (i > 0) {
-            const double* l = pg->ss[at - 1].data();
-            buu = std::max(buu, diffNorm(r + 6, l + 6) / hu);
-            buv = std::max(buv, diffNorm(r + 9, l + 9) / hu);
-          }
-          if (j > 0) {
-            const double* l = pg->ss[at - static_cast<size_t>(gu)].data();
-            bvv = std::max(bvv, diffNorm(r + 9, l + 9) / hv);
-            buv = std::max(buv, diffNorm(r + 6, l + 6) / hv);
-          }
-        }
-      if (!b.ok) continue;
-      const double grow = (hu * hu * buu + hv * hv * bvv) / 8.0 + hu * hv * buv / 4.0;
-      growBox(&b, grow);
-      std::array<double, 7>& pl = pg->planes[static_cast<size_t>(q) * pu + p];
-      const double* mid = pg->ss[static_cast<size_t>(2 * q + 1) * gu + 2 * p + 1].data();
-      const double ln = norm(mid + 3);
-      if (!(ln > 0.0)) continue;
-      for (int c = 0; c < 3; ++c) pl[c] = mid[c], pl[3 + c] = mid[3 + c] / ln;
-      pl[6] = 1.0;
+  std::vector<SearchBox> boxes;
+  pg->nets = surfaceNetsOf(surface);
+  if (pg->nets.ok) {
+    const int count = (pg->nets.pu + 1) * (pg->nets.pv + 1);
+    for (size_t k = 0; k < pg->nets.ua.size(); ++k) {
+      PatchGrid::Leaf l{pg->nets.ua[k], pg->nets.ub[k], pg->nets.va[k], pg->nets.vb[k], -1};
+      SearchBox b;
+      const long long at = static_cast<long long>(k) * 4 * count;
+      if (pg->nets.exact[k] != 0 && netBox(pg->nets.nets.data() + at, count, b.lo, b.hi)) {
+        b.ok = true, l.net = at;
+      } else {
+        b = sampledPatchBox(surface, l.ua, l.ub, l.va, l.vb);
+      }
+      pg->leaves.push_back(l), boxes.push_back(b);
     }
-  pg->bu = (pu + kBlock - 1) / kBlock, pg->bv = (pv + kBlock - 1) / kBlock;
-  pg->blocks.assign(static_cast<size_t>(pg->bu) * pg->bv, SearchBox{});
-  for (int q = 0; q < pv; ++q)
-    for (int p = 0; p < pu; ++p)
-      joinBox(&pg->blocks[static_cast<size_t>(q / kBlock) * pg->bu + p / kBlock],
-              pg->sb[static_cast<size_t>(q) * pu + p]);
+  } else {
+    for (int q = 0; q < pv; ++q)
+      for (int p = 0; p < pu; ++p) {
+        const PatchGrid::Leaf l{pg->uc[static_cast<size_t>(p)], pg->uc[static_cast<size_t>(p) + 1],
+                                pg->vc[static_cast<size_t>(q)], pg->vc[static_cast<size_t>(q) + 1], -1};
+        pg->leaves.push_back(l), boxes.push_back(sampledPatchBox(surface, l.ua, l.ub, l.va, l.vb));
+      }
+  }
+  if (pg->leaves.empty()) return;
+  std::vector<int> idx(pg->leaves.size());
+  for (size_t k = 0; k < idx.size(); ++k) idx[k] = static_cast<int>(k);
+  buildTree(pg, boxes, idx.data(), idx.data() + idx.size());
 }
 
 // Forms whose evaluation depends on the blob's own words alone keep their
@@ -470,156 +546,273 @@ void projectionStart(const int32_t* surface, const double* point, double* u, dou
     }
 }
 
-// A piece [a, b] of a curve inside one span: samples (point and first
-// derivative) at its ends and quarters and a box that holds it.
-struct CurvePiece {
-  double a = 0, b = 0;
-  double at[kPieceSamples][6] = {};
+// Pieces of a curve ([a, b] of t) or of a surface ([a, b] x [c, d] of (u,
+// v)) with the boxes that hold them, kept in a pool with their nets and
+// the count of the pairs that hold them.
+struct Piece {
+  double a = 0, b = 0, c = 0, d = 0;
   SearchBox box;
+  bool hasNet = false;
+  int refs = 0;
 };
 
-CurvePiece curvePiece(const int32_t* curve, double a, double b) {
-  CurvePiece c;
-  c.a = a, c.b = b;
-  const double h = (b - a) / (kPieceSamples - 1);
-  c.box.ok = b > a;
-  double bend = 0.0;
-  for (int k = 0; k < kPieceSamples && c.box.ok; ++k) {
-    c.box.ok = curveD1(curve, k + 1 == kPieceSamples ? b : a + k * h, c.at[k]);
-    for (int q = 0; q < 6 && c.box.ok; ++q) c.box.ok = std::isfinite(c.at[k][q]);
-    if (!c.box.ok) break;
-    addToBox(&c.box, c.at[k], k == 0);
-    if (k > 0) bend = std::max(bend, diffNorm(c.at[k] + 3, c.at[k - 1] + 3) / h);
+class PiecePool {
+ public:
+  explicit PiecePool(size_t stride) : stride_(std::max<size_t>(stride, 1)) {}
+  int add(const Piece& p, const double* net) {
+    int k;
+    if (!free_.empty()) {
+      k = free_.back();
+      free_.pop_back();
+      pieces_[static_cast<size_t>(k)] = p;
+    } else {
+      k = static_cast<int>(pieces_.size());
+      pieces_.push_back(p);
+      store_.resize(store_.size() + stride_);
+    }
+    pieces_[static_cast<size_t>(k)].refs = 0;
+    if (p.hasNet && net != nullptr) std::copy(net, net + stride_, store_.data() + stride_ * static_cast<size_t>(k));
+    return k;
   }
-  if (c.box.ok) growBox(&c.box, h * h / 8.0 * bend);
-  return c;
+  const Piece& operator[](int k) const { return pieces_[static_cast<size_t>(k)]; }
+  const double* net(int k) const { return store_.data() + stride_ * static_cast<size_t>(k); }
+  void hold(int k) { ++pieces_[static_cast<size_t>(k)].refs; }
+  void release(int k) {
+    if (--pieces_[static_cast<size_t>(k)].refs <= 0) free_.push_back(k);
+  }
+
+ private:
+  size_t stride_;
+  std::vector<Piece> pieces_;
+  std::vector<double> store_;
+  std::vector<int> free_;
+};
+
+double boxSize(const SearchBox& b) {
+  double d[3];
+  sub(b.hi, b.lo, d);
+  return norm(d);
 }
 
-// Transversal crossings of the curve with the surface that boxes of curve
-// pieces and surface patches show and Newton steps confirm within tol,
-// added to found as (t, u, v) unless a crossing within 1e-5 in t is there.
-// Every span of both is searched; a piece whose box meets a patch's while
-// its starts find no crossing there is halved and searched again, down to a
-// box within the tolerance or the resolution of the parameter. False when
-// the search stopped at kSearchHalves halves.
+// Transversal crossings of the curve with the surface, added to found as
+// (t, u, v) unless a crossing within 1e-5 in t is there. Pairs of a curve
+// piece and a surface piece start from every span of the curve against the
+// root of the surface's tree; a pair whose boxes meet is parted, the larger
+// piece halved (a tree node into its children), until both boxes lie
+// within tol or their parameters cannot be parted, and there Newton steps
+// from the pair's middle look for the crossing unless one is known about
+// it. Pieces of B-spline spans and patches are bounded by the boxes of
+// their nets, so that no pair that holds a crossing is dropped; other
+// forms by sampled boxes. Curve pieces inside a run along the surface
+// (runs, pairs of t) are not searched. False when the search stopped at
+// kSearchPairs pairs.
 bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
-                     std::vector<std::array<double, 3>>* found) {
-  std::vector<double> breaks;
-  CurveKnotBreaksDbl(curve, &breaks);
-  if (breaks.empty()) {
-    int capacity = 0;
-    CURVE_BREAK_CAPACITY(curve, &capacity);
-    std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 1 << 22)) + 2);
-    const float breakTol = 0.01f;
-    const int room = static_cast<int>(list.size());
-    int n = 0;
-    CURVE_SPAN_BREAK_POINTS(curve, &breakTol, &room, &n, list.data());
-    breaks.assign(list.begin(), list.begin() + std::clamp(n, 0, room));
-  }
-  const std::vector<double> tc = searchCuts(breaks, kCurveMinPieces);
+                     const std::vector<std::array<double, 2>>& runs, std::vector<std::array<double, 3>>* found) {
   PatchGrid scratch;
   const PatchGrid& pg = patchGridOf(surface, &scratch);
-  const int pu = pg.pu, pv = pg.pv, gu = pg.gu;
-  // The piece can reach the patch: their boxes meet.
-  const auto reaches = [&](const CurvePiece& c, int p, int q) {
-    return boxesMeet(c.box, pg.sb[static_cast<size_t>(q) * pu + p], tol);
+  if (pg.tree.empty()) return true;
+  const CurveNets cn = curveNetsOf(curve);
+  const int cp = cn.degree, spu = pg.nets.pu, spv = pg.nets.pv;
+  const size_t cStride = static_cast<size_t>(4 * (cp + 1));
+  const size_t sStride = static_cast<size_t>(4 * (spu + 1) * (spv + 1));
+  PiecePool cpool(cStride), spool(sStride);
+  // A pair: its curve piece and its surface piece, a node of the tree
+  // (node >= 0) or a piece of the pool.
+  struct Pair {
+    int c, node, s;
   };
-  // Samples of the piece on both sides of the patch's tangent plane.
-  const auto straddles = [&](const CurvePiece& c, int p, int q) {
-    const std::array<double, 7>& pl = pg.planes[static_cast<size_t>(q) * pu + p];
-    if (pl[6] < 0.0) return false;
-    bool below = false, above = false;
-    for (const double* x : c.at) {
-      double d[3];
-      sub(x, pl.data(), d);
-      const double e = dot(d, pl.data() + 3);
-      below = below || e <= 0.0, above = above || e >= 0.0;
+  std::vector<Pair> stack;
+  const double margin = 0.01 * tol;
+  const auto inRun = [&](double a, double b) {
+    for (const auto& r : runs)
+      if (a >= r[0] && b <= r[1]) return true;
+    return false;
+  };
+  const auto curvePieceOf = [&](double a, double b, const double* net) {
+    Piece q;
+    q.a = a, q.b = b;
+    if (net != nullptr && netBox(net, cp + 1, q.box.lo, q.box.hi)) {
+      q.box.ok = true, q.hasNet = true;
+    } else {
+      q.box = sampledCurveBox(curve, a, b);
     }
-    return below && above;
+    return q;
   };
-  // Newton steps from each sample of the piece and its nearest sample of
-  // the patch, t kept near the piece; true when a crossing of the pair's
-  // parameter box was found or is known.
-  const auto startsIn = [&](const CurvePiece& c, int p, int q) {
-    const double ta = c.a, tb = c.b;
-    const double ua = pg.uc[static_cast<size_t>(p)], ub = pg.uc[static_cast<size_t>(p) + 1];
-    const double va = pg.vc[static_cast<size_t>(q)], vb = pg.vc[static_cast<size_t>(q) + 1];
-    const auto inside = [&](const std::array<double, 3>& f) {
-      return f[0] >= ta && f[0] <= tb && f[1] >= ua && f[1] <= ub && f[2] >= va && f[2] <= vb;
-    };
+  if (cn.ok) {
+    for (size_t k = 0; k < cn.ta.size(); ++k) {
+      const Piece q = curvePieceOf(cn.ta[k], cn.tb[k], cn.nets.data() + k * cStride);
+      if (inRun(q.a, q.b)) continue;
+      const int c = cpool.add(q, cn.nets.data() + k * cStride);
+      cpool.hold(c);
+      stack.push_back({c, static_cast<int>(pg.tree.size()) - 1, -1});
+    }
+  } else {
+    std::vector<double> breaks;
+    CurveKnotBreaksDbl(curve, &breaks);
+    if (breaks.empty()) {
+      int capacity = 0;
+      CURVE_BREAK_CAPACITY(curve, &capacity);
+      std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 1 << 22)) + 2);
+      const float breakTol = 0.01f;
+      const int room = static_cast<int>(list.size());
+      int n = 0;
+      CURVE_SPAN_BREAK_POINTS(curve, &breakTol, &room, &n, list.data());
+      breaks.assign(list.begin(), list.begin() + std::clamp(n, 0, room));
+    }
+    const std::vector<double> tc = searchCuts(breaks, 1);
+    for (size_t k = 0; k + 1 < tc.size(); ++k) {
+      if (inRun(tc[k], tc[k + 1])) continue;
+      const int c = cpool.add(curvePieceOf(tc[k], tc[k + 1], nullptr), nullptr);
+      cpool.hold(c);
+      stack.push_back({c, static_cast<int>(pg.tree.size()) - 1, -1});
+    }
+  }
+  // The crossing about a pair of pieces within tol, by Newton steps from
+  // its middle (damped steps where full ones do not end within tol).
+  const auto leaf = [&](const Piece& c, double ua, double ub, double va, double vb) {
+    const double t0 = 0.5 * (c.a + c.b), u0 = 0.5 * (ua + ub), v0 = 0.5 * (va + vb);
+    const double wt = std::max(1e-5, 2.0 * (c.b - c.a)), wu = std::max(1e-5, 2.0 * (ub - ua)),
+                 wv = std::max(1e-5, 2.0 * (vb - va));
     for (const auto& f : *found)
-      if (inside(f)) return true;
-    bool any = false;
-    const double reach = 0.25 * (tb - ta);
-    // The start nearest the patch, for the damped search on a patch of a
-    // narrow span (where a full step jumps across the span).
-    const bool narrow = std::min(ub - ua, vb - va) < kNarrowPatch;
-    double nearest = HUGE_VAL, st = 0, su = 0, sv = 0;
-    for (int k = 0; k < kPieceSamples + 2; k += 2) {
-      const bool damped = k >= kPieceSamples;
-      if (damped && (any || !std::isfinite(nearest) || !narrow)) break;
-      double best = HUGE_VAL, u = su, v = sv;
-      double t = damped ? st : c.a + (c.b - c.a) * k / (kPieceSamples - 1);
-      if (!damped)
-        for (int j = 0; j < 3; ++j)
-          for (int i = 0; i < 3; ++i) {
-            const double d = diffNorm(c.at[k], pg.ss[static_cast<size_t>(2 * q + j) * gu + 2 * p + i].data());
-            if (d < best) best = d, u = pg.gridU(2 * p + i), v = pg.gridV(2 * q + j);
-          }
-      if (best < nearest) nearest = best, st = t, su = u, sv = v;
-      // Where no full-step search from the samples reaches a crossing of a
-      // piece that reaches a narrow patch, the damped one from the nearest:
-      // a narrow span of large weights bends far from its middle's tangent
-      // plane, so the piece may cross it without straddling that plane.
-      const double lo = std::max(0.0, ta - reach), hi = std::min(1.0, tb + reach);
-      if (!(damped ? polishCrossingDamped(curve, surface, lo, hi, tol, &t, &u, &v)
-                   : polishCrossing(curve, surface, lo, hi, tol, &t, &u, &v)))
-        continue;
-      if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
-      double cc[6], sd[12];
-      if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
-      bool seen = false;
-      for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
-      if (!seen) found->push_back({t, u, v});
-      any = any || inside({t, u, v});
+      if (std::fabs(f[0] - t0) <= wt && std::fabs(f[1] - u0) <= wu && std::fabs(f[2] - v0) <= wv) return;
+    double t = t0, u = u0, v = v0;
+    if (!polishCrossing(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) {
+      t = t0, u = u0, v = v0;
+      if (!polishCrossingDamped(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) return;
     }
-    return any;
+    if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) return;
+    double cc[6], sd[12];
+    if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) return;
+    for (const auto& f : *found)
+      if (std::fabs(f[0] - t) <= 1e-5) return;
+    found->push_back({t, u, v});
   };
-  std::vector<CurvePiece> stack;
-  long long halves = 0;
+  double cnet[4 * kNetMaxOrder], lnet[4 * kNetMaxOrder], rnet[4 * kNetMaxOrder];
+  std::vector<double> snet(sStride), s1(sStride), s2(sStride);
+  long long pairs = 0;
   bool complete = true;
-  const auto within = [&](const CurvePiece& c) {
-    double d[3];
-    sub(c.box.hi, c.box.lo, d);
-    return norm(d) <= tol;
-  };
-  for (size_t k = 0; k + 1 < tc.size(); ++k) {
-    const CurvePiece c = curvePiece(curve, tc[k], tc[k + 1]);
-    if (!c.box.ok) continue;
-    for (int bq = 0; bq < pg.bv; ++bq)
-      for (int bp = 0; bp < pg.bu; ++bp) {
-        if (!boxesMeet(c.box, pg.blocks[static_cast<size_t>(bq) * pg.bu + bp], tol)) continue;
-        for (int q = bq * kBlock; q < std::min(pv, (bq + 1) * kBlock); ++q)
-          for (int p = bp * kBlock; p < std::min(pu, (bp + 1) * kBlock); ++p) {
-            if (!reaches(c, p, q) || startsIn(c, p, q) || !straddles(c, p, q)) continue;
-            // The halves of the piece whose boxes still meet the patch's.
-            stack.clear();
-            stack.push_back(c);
-            while (!stack.empty()) {
-              const CurvePiece piece = stack.back();
-              stack.pop_back();
-              const double m = 0.5 * (piece.a + piece.b);
-              if (within(piece) || !(m > piece.a && m < piece.b)) continue;
-              if (halves >= kSearchHalves) {
-                complete = false;
-                break;
-              }
-              halves += 2;
-              for (const CurvePiece& half : {curvePiece(curve, piece.a, m), curvePiece(curve, m, piece.b)})
-                if (reaches(half, p, q) && straddles(half, p, q) && !startsIn(half, p, q)) stack.push_back(half);
-            }
-          }
+  while (!stack.empty()) {
+    const Pair pr = stack.back();
+    stack.pop_back();
+    if (++pairs > kSearchPairs) {
+      complete = false;
+      break;
+    }
+    const Piece c = cpool[pr.c];
+    const bool isNode = pr.node >= 0;
+    const PatchGrid::Node* node = isNode ? &pg.tree[static_cast<size_t>(pr.node)] : nullptr;
+    Piece s;
+    const double* sNet = nullptr;
+    const bool inner = isNode && node->leaf < 0;
+    if (isNode && node->leaf >= 0) {
+      const PatchGrid::Leaf& l = pg.leaves[static_cast<size_t>(node->leaf)];
+      s.a = l.ua, s.b = l.ub, s.c = l.va, s.d = l.vb, s.box = node->box, s.hasNet = l.net >= 0;
+      if (s.hasNet) sNet = pg.nets.nets.data() + l.net;
+    } else if (isNode) {
+      s.box = node->box;
+    } else {
+      s = spool[pr.s];
+      if (s.hasNet) sNet = spool.net(pr.s);
+    }
+    const auto done = [&]() {
+      cpool.release(pr.c);
+      if (!isNode) spool.release(pr.s);
+    };
+    if (!boxesMeet(c.box, s.box, margin)) {
+      done();
+      continue;
+    }
+    const double cm = 0.5 * (c.a + c.b);
+    const double cSize = boxSize(c.box), sSize = boxSize(s.box);
+    const bool cCan = cSize > tol && cm > c.a && cm < c.b;
+    const double um = 0.5 * (s.a + s.b), vm = 0.5 * (s.c + s.d);
+    const bool uCan = um > s.a && um<s.b, vCan = vm> s.c && vm < s.d;
+    const bool sCan = inner || (sSize > tol && (uCan || vCan));
+    if (!cCan && !sCan) {
+      leaf(c, s.a, s.b, s.c, s.d);
+      done();
+      continue;
+    }
+    if (inner || (sCan && (!cCan || sSize >= cSize))) {
+      if (inner) {
+        for (int ch : node->child) {
+          if (!boxesMeet(c.box, pg.tree[static_cast<size_t>(ch)].box, margin)) continue;
+          cpool.hold(pr.c);
+          stack.push_back({pr.c, ch, -1});
+        }
+        done();
+        continue;
       }
+      // The surface piece halved across its longer direction.
+      bool alongU = uCan;
+      if (uCan && vCan) {
+        double eu = 0.0, ev = 0.0;
+        if (sNet != nullptr) {
+          const int nu = spu + 1;
+          for (int j = 0; j <= spv; ++j) {
+            double p0[3], p1[3];
+            for (int q = 0; q < 3; ++q)
+              p0[q] = sNet[4 * nu * j + q] / sNet[4 * nu * j + 3],
+              p1[q] = sNet[4 * (spu + nu * j) + q] / sNet[4 * (spu + nu * j) + 3];
+            eu = std::max(eu, diffNorm(p0, p1));
+          }
+          for (int i = 0; i <= spu; ++i) {
+            double p0[3], p1[3];
+            for (int q = 0; q < 3; ++q)
+              p0[q] = sNet[4 * i + q] / sNet[4 * i + 3],
+              p1[q] = sNet[4 * (i + nu * spv) + q] / sNet[4 * (i + nu * spv) + 3];
+            ev = std::max(ev, diffNorm(p0, p1));
+          }
+        } else {
+          double a[12], b[12], x[12], y[12];
+          if (surfaceD1(surface, s.a, vm, a) && surfaceD1(surface, s.b, vm, b) && surfaceD1(surface, um, s.c, x) &&
+              surfaceD1(surface, um, s.d, y))
+            eu = diffNorm(a, b), ev = diffNorm(x, y);
+        }
+        alongU = eu >= ev;
+      }
+      Piece h[2];
+      for (int k = 0; k < 2; ++k) {
+        h[k] = s;
+        if (alongU)
+          (k == 0 ? h[k].b : h[k].a) = um;
+        else
+          (k == 0 ? h[k].d : h[k].c) = vm;
+      }
+      if (sNet != nullptr) {
+        std::copy(sNet, sNet + sStride, snet.begin());
+        halvePatchNet(snet.data(), spu, spv, alongU, s1.data(), s2.data());
+      }
+      for (int k = 0; k < 2; ++k) {
+        const double* hn = k == 0 ? s1.data() : s2.data();
+        h[k].hasNet = sNet != nullptr && netBox(hn, (spu + 1) * (spv + 1), h[k].box.lo, h[k].box.hi);
+        if (!h[k].hasNet) h[k].box = sampledPatchBox(surface, h[k].a, h[k].b, h[k].c, h[k].d);
+        if (!boxesMeet(c.box, h[k].box, margin)) continue;
+        const int id = spool.add(h[k], hn);
+        spool.hold(id);
+        cpool.hold(pr.c);
+        stack.push_back({pr.c, -1, id});
+      }
+      done();
+      continue;
+    }
+    // The curve piece halved.
+    if (c.hasNet) {
+      std::copy(cpool.net(pr.c), cpool.net(pr.c) + cStride, cnet);
+      halveCurveNet(cnet, cp, lnet, rnet);
+    }
+    const Piece halves[2] = {curvePieceOf(c.a, cm, c.hasNet ? lnet : nullptr),
+                             curvePieceOf(cm, c.b, c.hasNet ? rnet : nullptr)};
+    // The pair's surface side, held again by each half's pair.
+    for (int k = 0; k < 2; ++k) {
+      const Piece& q = halves[k];
+      if (!boxesMeet(q.box, s.box, margin) || inRun(q.a, q.b)) continue;
+      const int id = cpool.add(q, k == 0 ? lnet : rnet);
+      cpool.hold(id);
+      if (!isNode) spool.hold(pr.s);
+      stack.push_back({id, pr.node, pr.s});
+    }
+    done();
   }
   return complete;
 }
@@ -733,7 +926,7 @@ namespace {
 
 // The march along the curve.
 void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
-                       int* count, float* hits, int* tangent) {
+                       int* count, float* hits, int* tangent, std::vector<std::array<double, 2>>* runs) {
   const double tol = *tolIn;
   const int maxHits = *maxHitsIn;
   *count = 0;
@@ -851,7 +1044,9 @@ void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float
       }
       break;
     } else if (alongness(c + 3, f + 3) <= 0.0175) {
+      const int before = *count;
       tangentRun(curve, surface, maxHits - *count, &t, u, v, tol, hits, count, tangent);
+      if (*count > before) runs->push_back({hits[3 * before], hits[3 * (*count - 1)]});
       if (*count >= maxHits) {
         *count = maxHits;
         break;
@@ -895,7 +1090,8 @@ bool intersectCurveSurface(const int32_t* curve, const int32_t* surface, const f
   *count = 0;
   const int maxHits = *maxHitsIn;
   if (maxHits < 1) return true;
-  marchCurveSurface(curve, surface, tolIn, maxHitsIn, count, hits, tangent);
+  std::vector<std::array<double, 2>> runs;
+  marchCurveSurface(curve, surface, tolIn, maxHitsIn, count, hits, tangent, &runs);
   const double tol = *tolIn;
   if (!(tol > 0.0)) return true;
   // The march can step over crossings that lie close together or that its
@@ -904,7 +1100,7 @@ bool intersectCurveSurface(const int32_t* curve, const int32_t* surface, const f
   std::vector<std::array<double, 3>> found;
   for (int k = 0; k < *count; ++k) found.push_back({hits[3 * k], hits[3 * k + 1], hits[3 * k + 2]});
   const size_t marched = found.size();
-  const bool complete = searchCrossings(curve, surface, tol, &found);
+  const bool complete = searchCrossings(curve, surface, tol, runs, &found);
   if (found.size() == marched) return complete;
   std::vector<int> flags(tangent, tangent + *count);
   flags.resize(found.size(), 0);

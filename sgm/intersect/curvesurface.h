@@ -48,7 +48,7 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
 // The crossings of INTERSECT_CURVE_SURFACE without their tangent flags: at
 // most maxCount triples (t, u, v) in results (the curve parameter first), n
 // the number found (0 when none). status 0; 1 for a second blob that is not
-// a surface (n = 0); 2 when the search of curve pieces against surface
-// patches stopped at its budget of halves (the crossings found are given).
+// a surface (n = 0); 2 when the search of pairs of curve and surface
+// pieces stopped at its budget of pairs (the crossings found are given).
 void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, const float* paramTol, const int* maxCount,
                               int* n, float* results, int* status);

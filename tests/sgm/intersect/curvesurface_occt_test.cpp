@@ -16,13 +16,38 @@
 
 namespace {
 
+// How far the library's points move from those at the stored (t, u, v)
+// over two single-precision steps of the parameters either way (the stored
+// values lie within one and a half steps of the double-precision
+// crossing), sampled densely: the floor below which no stored crossing can
+// lie where a narrow span of large weights moves the points far inside one
+// step.
+double floatStepMove(const ixrand::Curve& curve, const ixrand::Surface& surface, float t, float u, float v) {
+  const double t0 = curve.occ->FirstParameter(), t1 = curve.occ->LastParameter();
+  const gp_Pnt pc = curve.occ->Value(t0 + t * (t1 - t0)), ps = surface.occ->Value(u, v);
+  const auto stretch = [](float x, double* lo, double* hi) {
+    *lo = std::max(0.0f, std::nextafter(std::nextafter(x, -1.0f), -1.0f));
+    *hi = std::min(1.0f, std::nextafter(std::nextafter(x, 2.0f), 2.0f));
+  };
+  double ta, tb, ua, ub, va, vb, mc = 0.0, ms = 0.0;
+  stretch(t, &ta, &tb), stretch(u, &ua, &ub), stretch(v, &va, &vb);
+  const int n = 16;
+  for (int i = 0; i <= n; ++i) {
+    mc = std::max(mc, curve.occ->Value(t0 + (ta + (tb - ta) * i / n) * (t1 - t0)).Distance(pc));
+    for (int j = 0; j <= n; ++j)
+      ms = std::max(ms, surface.occ->Value(ua + (ub - ua) * i / n, va + (vb - va) * j / n).Distance(ps));
+  }
+  return mc + ms;
+}
+
 // Crossings of the curve with the surface, checked: each within the
 // tolerance of both (beyond it only by what single-precision parameters can
-// express where the derivatives are long), and every transversal crossing
-// of the library's among them (with gaps false only the latter). Returns
-// the library's transversal crossings missed.
+// express where the derivatives are long, or with floatFloor by how far two
+// single-precision steps of the parameters move the points), and every
+// transversal crossing of the library's among them (with gaps false only
+// the latter). Returns the library's transversal crossings missed.
 int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, float tol, const std::string& what,
-                   bool gaps = true) {
+                   bool gaps = true, bool floatFloor = false) {
   const int room = 20;
   int count = 0;
   std::vector<float> hits(3 * room);
@@ -38,7 +63,9 @@ int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, f
     curve.occ->D1(curve.occ->FirstParameter() + t * (curve.occ->LastParameter() - curve.occ->FirstParameter()), pc, ct);
     surface.occ->D1(u, v, ps, su, sv);
     const double ulp = std::ldexp(1.0, -24);
-    const double rounding = ulp * (ct.Magnitude() + su.Magnitude() + sv.Magnitude());
+    double rounding = ulp * (ct.Magnitude() + su.Magnitude() + sv.Magnitude());
+    if (floatFloor)
+      rounding = std::max(rounding, floatStepMove(curve, surface, hits[3 * k], hits[3 * k + 1], hits[3 * k + 2]));
     EXPECT_LE(pc.Distance(ps), tol + rounding) << what << " crossing " << k << " t " << t;
   }
   GeomAPI_IntCS ref(curve.occ, surface.occ);
@@ -63,7 +90,7 @@ int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, f
     const double at = (w - curve.occ->FirstParameter()) / (curve.occ->LastParameter() - curve.occ->FirstParameter());
     bool found = false;
     for (int k = 0; k < count; ++k) found = found || std::fabs(hits[3 * k] - at) < 1e-4;
-    EXPECT_TRUE(found) << what << " library crossing at t " << at;
+    EXPECT_TRUE(found) << what << " library crossing at t " << at << " u " << u << " v " << v;
     missed += found ? 0 : 1;
   }
   return missed;
@@ -116,7 +143,9 @@ TEST(IntersectCurveSurfaceOcct, APieceReachingANarrowBentPatchFindsItsCrossing) 
     const ixrand::Surface surface = ixrand::wideSurface(g);
     for (int c = 0; c < 15; ++c) {
       const ixrand::Curve curve = ixcs::wideCrossingCurve(g);
-      if (s == 1 && c == 9) EXPECT_EQ(checkCrossings(curve, surface, 1e-5f, "seed 161 surface 1 curve 9"), 0);
+      if (s == 1 && c == 9) {
+        EXPECT_EQ(checkCrossings(curve, surface, 1e-5f, "seed 161 surface 1 curve 9"), 0);
+      }
     }
   }
 }
@@ -125,12 +154,13 @@ TEST(IntersectCurveSurfaceOcct, APieceReachingANarrowBentPatchFindsItsCrossing) 
 // 1e-3 wide, C0 joints, orders up to 10, weights 0.05 to 20) across wide
 // surfaces with narrow spans, C0 knot lines and poles: no transversal
 // crossing of the library's is missed, however deep the pieces about it
-// must be halved, and the search ends within its budget. (The gaps of the
-// crossings found are not judged here.)
+// must be halved, and the search ends within its budget; each crossing
+// found lies within the tolerance, or within what two single-precision
+// steps of its parameters move the points.
 TEST(IntersectCurveSurfaceOcct, CurvesOfManyNarrowSpansMissNoCrossing) {
   const float tol = 1e-5f;
   int missed = 0;
-  for (unsigned seed : {71u, 74u}) {
+  for (unsigned seed : {71u, 72u, 73u, 74u, 75u, 76u, 77u, 78u, 79u, 80u}) {
     std::mt19937 g(seed);
     for (int s = 0; s < 2; ++s) {
       const ixrand::Surface surface = ixrand::wideSurface(g);
@@ -138,7 +168,7 @@ TEST(IntersectCurveSurfaceOcct, CurvesOfManyNarrowSpansMissNoCrossing) {
         const ixrand::Curve curve = ixcs::wideCrossingCurve(g, 60);
         const std::string what =
             "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " curve " + std::to_string(c);
-        missed += checkCrossings(curve, surface, tol, what, false);
+        missed += checkCrossings(curve, surface, tol, what, true, true);
         const int room = 20;
         int n = 0, status = -1;
         std::vector<float> out(3 * room);
