@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -221,7 +223,21 @@ constexpr int kPieceSamples = 5;
 // pair whose boxes meet is halved (the larger of the two) until both boxes
 // lie within the tolerance, where Newton steps look for the crossing; past
 // this many pairs the search says it is incomplete.
-constexpr long long kSearchPairs = 1LL << 21;
+constexpr long long kSearchPairs = 1LL << 18;
+// A pair within the tolerance where the curve runs along the surface
+// (|C' . N| / (|C'| |N|) at most kAlongLeaf) starts a run: the stretch of t
+// over which samples kRunStep apart along the curve stay within the
+// tolerance and along the surface (kAlongRun) is not searched further.
+constexpr double kAlongLeaf = 0.01;
+constexpr double kAlongRun = 0.02;
+constexpr double kRunStep = 1e-3;
+// Curve pieces first within this many tolerances look for their crossing.
+constexpr double kProbe = 64.0;
+// Two single-precision steps of t near 1: how near a crossing stored at a
+// joint of the curve lies to it.
+constexpr double kAtJoint = 2.4e-7;
+// Crossings nearer than this in t are one.
+constexpr double kSameCrossing = 1e-5;
 
 // Cuts of [0, 1] at every break (none dropped), each span cut into equal
 // parts so that there are at least `least` pieces.
@@ -594,8 +610,97 @@ double boxSize(const SearchBox& b) {
   return norm(d);
 }
 
+// Stretches of t where the curve runs along the surface, merged where they
+// overlap.
+class RunSet {
+ public:
+  // Whether one run holds [a, b].
+  bool holds(double a, double b) const {
+    auto it = runs_.upper_bound(a);
+    if (it == runs_.begin()) return false;
+    --it;
+    return it->second >= b;
+  }
+  // The run that holds t into (a, b); false when none does.
+  bool around(double t, double* a, double* b) const {
+    auto it = runs_.upper_bound(t);
+    if (it == runs_.begin()) return false;
+    --it;
+    if (it->second < t) return false;
+    *a = it->first, *b = it->second;
+    return true;
+  }
+  void add(double a, double b) {
+    if (!(b > a)) return;
+    auto it = runs_.upper_bound(a);
+    if (it != runs_.begin() && std::prev(it)->second >= a) --it;
+    while (it != runs_.end() && it->first <= b) {
+      a = std::min(a, it->first), b = std::max(b, it->second);
+      it = runs_.erase(it);
+    }
+    runs_.emplace(a, b);
+  }
+
+ private:
+  std::map<double, double> runs_;
+};
+
+// The foot of point on the surface near (u, v) by Gauss-Newton steps on
+// the first derivatives, (u, v) kept in the unit square; r the point,
+// normal and first derivatives there. False when the surface cannot be
+// evaluated.
+bool nearFoot(const int32_t* surface, const double* point, double* u, double* v, double* r) {
+  for (int step = 0; step < 8; ++step) {
+    if (!surfaceD1(surface, *u, *v, r)) return false;
+    double d[3];
+    sub(point, r, d);
+    const double* su = r + 6;
+    const double* sv = r + 9;
+    const double a = dot(su, su), b = dot(su, sv), c = dot(sv, sv), g0 = dot(su, d), g1 = dot(sv, d);
+    const double det = a * c - b * b;
+    if (!(det > 1e-24 * (a * c + 1e-300))) return true;
+    const double du = (c * g0 - b * g1) / det, dv = (a * g1 - b * g0) / det;
+    const double nu = clamp01(*u + du), nv = clamp01(*v + dv);
+    if (std::fabs(nu - *u) + std::fabs(nv - *v) <= 1e-12) return true;
+    *u = nu, *v = nv;
+  }
+  return surfaceD1(surface, *u, *v, r);
+}
+
+// The stretch of t about t0 over which the curve stays within tol of the
+// surface and runs along it: samples at most kRunStep apart along the
+// curve, each taking its foot near the last one, either way until one lies
+// farther than tol or meets the surface at more than the run's angle; the
+// last such samples bound it.
+std::array<double, 2> runAbout(const int32_t* curve, const int32_t* surface, double t0, double u0, double v0,
+                               double tol, const RunSet& runs) {
+  std::array<double, 2> run = {t0, t0};
+  for (int side = 0; side < 2; ++side) {
+    double t = t0, u = u0, v = v0;
+    for (;;) {
+      // A run known already goes on from here.
+      double ra = 0.0, rb = 0.0;
+      if (runs.around(t, &ra, &rb)) {
+        run[static_cast<size_t>(side)] = side == 0 ? ra : rb;
+        break;
+      }
+      double c[6], f[12];
+      if (!curveD1(curve, t, c)) break;
+      const double speed = norm(c + 3);
+      const double h = std::min(0.01, speed > 0.0 ? kRunStep / speed : 0.01);
+      const double next = side == 0 ? std::max(0.0, t - h) : std::min(1.0, t + h);
+      if (next == t) break;
+      if (!curveD1(curve, next, c) || !nearFoot(surface, c, &u, &v, f)) break;
+      if (dist(c, f) > tol || alongness(c + 3, f + 3) > kAlongRun) break;
+      t = next;
+      run[static_cast<size_t>(side)] = t;
+    }
+  }
+  return run;
+}
+
 // Transversal crossings of the curve with the surface, added to found as
-// (t, u, v) unless a crossing within 1e-5 in t is there. Pairs of a curve
+// (t, u, v) unless a crossing within kSameCrossing in t is there. Pairs of a curve
 // piece and a surface piece start from every span of the curve against the
 // root of the surface's tree; a pair whose boxes meet is parted, the larger
 // piece halved (a tree node into its children), until both boxes lie
@@ -604,10 +709,11 @@ double boxSize(const SearchBox& b) {
 // it. Pieces of B-spline spans and patches are bounded by the boxes of
 // their nets, so that no pair that holds a crossing is dropped; other
 // forms by sampled boxes. Curve pieces inside a run along the surface
-// (runs, pairs of t) are not searched. False when the search stopped at
-// kSearchPairs pairs.
+// (runs, pairs of t, those of the march and those the search finds about
+// a pair within tol where the curve runs along the surface) are not
+// searched. False when the search stopped at kSearchPairs pairs.
 bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
-                     const std::vector<std::array<double, 2>>& runs, std::vector<std::array<double, 3>>* found) {
+                     const std::vector<std::array<double, 2>>& marched, std::vector<std::array<double, 3>>* found) {
   PatchGrid scratch;
   const PatchGrid& pg = patchGridOf(surface, &scratch);
   if (pg.tree.empty()) return true;
@@ -623,11 +729,12 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
   };
   std::vector<Pair> stack;
   const double margin = 0.01 * tol;
-  const auto inRun = [&](double a, double b) {
-    for (const auto& r : runs)
-      if (a >= r[0] && b <= r[1]) return true;
-    return false;
-  };
+  RunSet runs;
+  for (const auto& r : marched) runs.add(r[0], r[1]);
+  // A crossing within kSameCrossing in t of one found is that one: no
+  // piece inside that reach of a crossing is searched.
+  for (const auto& f : *found) runs.add(f[0] - kSameCrossing, f[0] + kSameCrossing);
+  const auto inRun = [&](double a, double b) { return runs.holds(a, b); };
   const auto curvePieceOf = [&](double a, double b, const double* net) {
     Piece q;
     q.a = a, q.b = b;
@@ -669,23 +776,54 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
   }
   // The crossing about a pair of pieces within tol, by Newton steps from
   // its middle (damped steps where full ones do not end within tol).
-  const auto leaf = [&](const Piece& c, double ua, double ub, double va, double vb) {
-    const double t0 = 0.5 * (c.a + c.b), u0 = 0.5 * (ua + ub), v0 = 0.5 * (va + vb);
-    const double wt = std::max(1e-5, 2.0 * (c.b - c.a)), wu = std::max(1e-5, 2.0 * (ub - ua)),
-                 wv = std::max(1e-5, 2.0 * (vb - va));
-    for (const auto& f : *found)
-      if (std::fabs(f[0] - t0) <= wt && std::fabs(f[1] - u0) <= wu && std::fabs(f[2] - v0) <= wv) return;
+  // Newton steps from (t0, u0, v0), the middles of a pair (damped steps
+  // where full ones do not end within tol): the t of the transversal
+  // crossing they reach, recorded unless one within kSameCrossing is known,
+  // or -1 when they reach none. A crossing within kAtJoint of an end of
+  // the pair's piece [a, b] (a joint of the curve) takes the piece's own
+  // direction, had just inside it: the evaluator gives the next span's at
+  // the joint.
+  const auto newton = [&](double t0, double u0, double v0, double a, double b) {
     double t = t0, u = u0, v = v0;
     if (!polishCrossing(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) {
       t = t0, u = u0, v = v0;
-      if (!polishCrossingDamped(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) return;
+      if (!polishCrossingDamped(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) return -1.0;
     }
-    if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) return;
-    double cc[6], sd[12];
-    if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) return;
+    if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) return -1.0;
+    double cc[6], sd[12], cm[6];
+    if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd)) return -1.0;
+    const double end = std::fabs(t - a) <= kAtJoint ? a : std::fabs(t - b) <= kAtJoint ? b : -1.0;
+    if (alongness(cc + 3, sd + 3) <= 0.02 &&
+        !(end >= 0.0 && curveD1(curve, end + 0.01 * (t0 - end), cm) && alongness(cm + 3, sd + 3) > 0.02))
+      return -1.0;
     for (const auto& f : *found)
-      if (std::fabs(f[0] - t) <= 1e-5) return;
+      if (std::fabs(f[0] - t) <= kSameCrossing) return t;
     found->push_back({t, u, v});
+    runs.add(t - kSameCrossing, t + kSameCrossing);
+    return t;
+  };
+  const auto leaf = [&](const Piece& c, double ua, double ub, double va, double vb) {
+    const double t0 = 0.5 * (c.a + c.b), u0 = 0.5 * (ua + ub), v0 = 0.5 * (va + vb);
+    for (const auto& f : *found)
+      if ((f[0] >= c.a && f[0] <= c.b) || std::fabs(f[0] - t0) <= kSameCrossing) {
+        if (f[0] >= c.a && f[0] <= c.b) runs.add(c.a, c.b);
+        return;
+      }
+    // Where the curve runs along the surface no transversal crossing lies;
+    // where it does so within tol, the run about it is left out.
+    double c0[6], s0[12];
+    if (!curveD1(curve, t0, c0) || !surfaceD1(surface, u0, v0, s0)) return;
+    if (alongness(c0 + 3, s0 + 3) <= kAlongLeaf) {
+      double fu = u0, fv = v0, f[12];
+      if (nearFoot(surface, c0, &fu, &fv, f) && dist(c0, f) <= tol && alongness(c0 + 3, f + 3) <= kAlongRun) {
+        const std::array<double, 2> r = runAbout(curve, surface, t0, fu, fv, tol, runs);
+        runs.add(r[0], r[1]);
+      }
+      return;
+    }
+    const double t = newton(t0, u0, v0, c.a, c.b);
+    // The crossing of a piece within tol is the piece's only one.
+    if (t >= c.a && t <= c.b) runs.add(c.a, c.b);
   };
   double cnet[4 * kNetMaxOrder], lnet[4 * kNetMaxOrder], rnet[4 * kNetMaxOrder];
   std::vector<double> snet(sStride), s1(sStride), s2(sStride);
@@ -700,6 +838,11 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     }
     const Piece c = cpool[pr.c];
     const bool isNode = pr.node >= 0;
+    if (inRun(c.a, c.b)) {
+      cpool.release(pr.c);
+      if (!isNode) spool.release(pr.s);
+      continue;
+    }
     const PatchGrid::Node* node = isNode ? &pg.tree[static_cast<size_t>(pr.node)] : nullptr;
     Piece s;
     const double* sNet = nullptr;
@@ -807,6 +950,13 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     for (int k = 0; k < 2; ++k) {
       const Piece& q = halves[k];
       if (!boxesMeet(q.box, s.box, margin) || inRun(q.a, q.b)) continue;
+      // A half that comes within kProbe tolerances of its size first looks
+      // for its crossing from its middle, so that a crossing found early
+      // spares the pairs about it.
+      if (!inner && cSize > kProbe * tol && boxSize(q.box) <= kProbe * tol) {
+        newton(0.5 * (q.a + q.b), um, vm, q.a, q.b);
+        if (inRun(q.a, q.b)) continue;
+      }
       const int id = cpool.add(q, k == 0 ? lnet : rnet);
       cpool.hold(id);
       if (!isNode) spool.hold(pr.s);

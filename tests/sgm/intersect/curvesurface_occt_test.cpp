@@ -45,16 +45,18 @@ double floatStepMove(const ixrand::Curve& curve, const ixrand::Surface& surface,
 // express where the derivatives are long, or with floatFloor by how far two
 // single-precision steps of the parameters move the points), and every
 // transversal crossing of the library's among them (with gaps false only
-// the latter). Returns the library's transversal crossings missed.
+// the latter, with library false only the former). Returns the library's
+// transversal crossings missed.
 int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, float tol, const std::string& what,
-                   bool gaps = true, bool floatFloor = false) {
-  const int room = 20;
+                   bool gaps = true, bool floatFloor = false, bool library = true) {
+  const int room = 100;
   int count = 0;
   std::vector<float> hits(3 * room);
   std::vector<int> tangent(room);
   INTERSECT_CURVE_SURFACE(curve.blob.data(), surface.blob.data(), &tol, &room, &count, hits.data(), tangent.data());
   EXPECT_GE(count, 0) << what;
-  EXPECT_LE(count, room) << what;
+  // Room for every crossing, so that none is cut off.
+  EXPECT_LT(count, room) << what;
   count = std::clamp(count, 0, room);
   for (int k = 0; k < count && gaps; ++k) {
     const double t = hits[3 * k], u = hits[3 * k + 1], v = hits[3 * k + 2];
@@ -68,6 +70,7 @@ int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, f
       rounding = std::max(rounding, floatStepMove(curve, surface, hits[3 * k], hits[3 * k + 1], hits[3 * k + 2]));
     EXPECT_LE(pc.Distance(ps), tol + rounding) << what << " crossing " << k << " t " << t;
   }
+  if (!library) return 0;
   GeomAPI_IntCS ref(curve.occ, surface.occ);
   EXPECT_TRUE(ref.IsDone()) << what;
   if (!ref.IsDone()) return 0;
@@ -175,6 +178,41 @@ TEST(IntersectCurveSurfaceOcct, CurvesOfManyNarrowSpansMissNoCrossing) {
         INTERSECT_CURVE_CURVE_L1(curve.blob.data(), surface.blob.data(), &tol, &room, &n, out.data(), &status);
         EXPECT_EQ(status, 0) << what;
       }
+    }
+  }
+  EXPECT_EQ(missed, 0);
+}
+
+// Wide curves (clamped, periodic, polylines; narrow spans, C0 joints,
+// weights 0.05 to 20) through a random point of a wide surface at a grazing
+// angle (1e-4 to 0.3 radians), along its tangent plane there (touching) or
+// lying on it (its u and v iso-curves): the search ends within its budget,
+// each crossing found lies within the tolerance (or within what two
+// single-precision steps of its parameters move the points), and no
+// transversal crossing of the library's is missed by a curve that does not
+// lie on the surface.
+TEST(IntersectCurveSurfaceOcct, GrazingTouchingAndLyingCurvesMissNoCrossing) {
+  const float tol = 1e-5f;
+  int missed = 0;
+  for (unsigned seed : {92u, 93u, 94u}) {
+    std::mt19937 g(seed);
+    for (int s = 0; s < 3; ++s) {
+      const ixrand::Surface surface = ixrand::wideSurface(g);
+      for (const ixcs::SurfaceMeeting how :
+           {ixcs::SurfaceMeeting::grazing, ixcs::SurfaceMeeting::touch, ixcs::SurfaceMeeting::onSurface})
+        for (int c = 0; c < 4; ++c) {
+          const ixrand::Curve curve = ixcs::meetingCurve(g, surface, how);
+          const std::string what = "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " meeting " +
+                                   std::to_string(static_cast<int>(how)) + " curve " + std::to_string(c);
+          // A curve on the surface has no transversal crossing: the
+          // library's angle test at its points measures only rounding.
+          missed += checkCrossings(curve, surface, tol, what, true, true, how != ixcs::SurfaceMeeting::onSurface);
+          const int room = 20;
+          int n = 0, status = -1;
+          std::vector<float> out(3 * room);
+          INTERSECT_CURVE_CURVE_L1(curve.blob.data(), surface.blob.data(), &tol, &room, &n, out.data(), &status);
+          EXPECT_EQ(status, 0) << what;
+        }
     }
   }
   EXPECT_EQ(missed, 0);
