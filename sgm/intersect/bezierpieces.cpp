@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geocurveforms.h"

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "geom/eval/geosurface.h"
+#include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/ixrandgeom.h"
 
 namespace {
