@@ -565,7 +565,7 @@ void projectionStart(const int32_t* surface, const double* point, double* u, dou
 // Pieces of a curve ([a, b] of t) or of a surface ([a, b] x [c, d] of (u,
 // v)) with the boxes that hold them, kept in a pool with their nets and
 // the count of the pairs that hold them.
-struct Piece {
+struct CsPiece {
   double a = 0, b = 0, c = 0, d = 0;
   SearchBox box;
   bool hasNet = false;
@@ -575,7 +575,7 @@ struct Piece {
 class PiecePool {
  public:
   explicit PiecePool(size_t stride) : stride_(std::max<size_t>(stride, 1)) {}
-  int add(const Piece& p, const double* net) {
+  int add(const CsPiece& p, const double* net) {
     int k;
     if (!free_.empty()) {
       k = free_.back();
@@ -590,7 +590,7 @@ class PiecePool {
     if (p.hasNet && net != nullptr) std::copy(net, net + stride_, store_.data() + stride_ * static_cast<size_t>(k));
     return k;
   }
-  const Piece& operator[](int k) const { return pieces_[static_cast<size_t>(k)]; }
+  const CsPiece& operator[](int k) const { return pieces_[static_cast<size_t>(k)]; }
   const double* net(int k) const { return store_.data() + stride_ * static_cast<size_t>(k); }
   void hold(int k) { ++pieces_[static_cast<size_t>(k)].refs; }
   void release(int k) {
@@ -599,7 +599,7 @@ class PiecePool {
 
  private:
   size_t stride_;
-  std::vector<Piece> pieces_;
+  std::vector<CsPiece> pieces_;
   std::vector<double> store_;
   std::vector<int> free_;
 };
@@ -736,7 +736,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
   for (const auto& f : *found) runs.add(f[0] - kSameCrossing, f[0] + kSameCrossing);
   const auto inRun = [&](double a, double b) { return runs.holds(a, b); };
   const auto curvePieceOf = [&](double a, double b, const double* net) {
-    Piece q;
+    CsPiece q;
     q.a = a, q.b = b;
     if (net != nullptr && netBox(net, cp + 1, q.box.lo, q.box.hi)) {
       q.box.ok = true, q.hasNet = true;
@@ -747,7 +747,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
   };
   if (cn.ok) {
     for (size_t k = 0; k < cn.ta.size(); ++k) {
-      const Piece q = curvePieceOf(cn.ta[k], cn.tb[k], cn.nets.data() + k * cStride);
+      const CsPiece q = curvePieceOf(cn.ta[k], cn.tb[k], cn.nets.data() + k * cStride);
       if (inRun(q.a, q.b)) continue;
       const int c = cpool.add(q, cn.nets.data() + k * cStride);
       cpool.hold(c);
@@ -802,7 +802,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     runs.add(t - kSameCrossing, t + kSameCrossing);
     return t;
   };
-  const auto leaf = [&](const Piece& c, double ua, double ub, double va, double vb) {
+  const auto leaf = [&](const CsPiece& c, double ua, double ub, double va, double vb) {
     const double t0 = 0.5 * (c.a + c.b), u0 = 0.5 * (ua + ub), v0 = 0.5 * (va + vb);
     for (const auto& f : *found)
       if ((f[0] >= c.a && f[0] <= c.b) || std::fabs(f[0] - t0) <= kSameCrossing) {
@@ -836,7 +836,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
       complete = false;
       break;
     }
-    const Piece c = cpool[pr.c];
+    const CsPiece c = cpool[pr.c];
     const bool isNode = pr.node >= 0;
     if (inRun(c.a, c.b)) {
       cpool.release(pr.c);
@@ -844,7 +844,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
       continue;
     }
     const PatchGrid::Node* node = isNode ? &pg.tree[static_cast<size_t>(pr.node)] : nullptr;
-    Piece s;
+    CsPiece s;
     const double* sNet = nullptr;
     const bool inner = isNode && node->leaf < 0;
     if (isNode && node->leaf >= 0) {
@@ -914,7 +914,7 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
         }
         alongU = eu >= ev;
       }
-      Piece h[2];
+      CsPiece h[2];
       for (int k = 0; k < 2; ++k) {
         h[k] = s;
         if (alongU)
@@ -944,11 +944,11 @@ bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
       std::copy(cpool.net(pr.c), cpool.net(pr.c) + cStride, cnet);
       halveCurveNet(cnet, cp, lnet, rnet);
     }
-    const Piece halves[2] = {curvePieceOf(c.a, cm, c.hasNet ? lnet : nullptr),
-                             curvePieceOf(cm, c.b, c.hasNet ? rnet : nullptr)};
+    const CsPiece halves[2] = {curvePieceOf(c.a, cm, c.hasNet ? lnet : nullptr),
+                               curvePieceOf(cm, c.b, c.hasNet ? rnet : nullptr)};
     // The pair's surface side, held again by each half's pair.
     for (int k = 0; k < 2; ++k) {
-      const Piece& q = halves[k];
+      const CsPiece& q = halves[k];
       if (!boxesMeet(q.box, s.box, margin) || inRun(q.a, q.b)) continue;
       // A half that comes within kProbe tolerances of its size first looks
       // for its crossing from its middle, so that a crossing found early
