@@ -32,8 +32,6 @@ constexpr double kPolishReach = 0.01;
 // bring the points nearer.
 constexpr int kDampedSteps = 30;
 constexpr int kDampedHalvings = 20;
-// Patches narrower than this in u or v take the damped search too.
-constexpr double kNarrowPatch = 1e-3;
 
 // Angle test of a curve against a surface: |C' . N| / (|C'| |N|).
 double alongness(const double* c1, const double* n) {
