@@ -341,12 +341,14 @@ std::vector<double> fineValues(const HoledFace& f, int count, const FineIntegran
   return total;
 }
 
-// The area of the face by fineValues of |Su x Sv|; with `what` 1 to 3, the
-// first moment of x, y or z instead.
-double fineArea(const HoledFace& f, int what = 0) {
-  return fineValues(f, 1, [what](const gp_Pnt& p, const gp_Vec& su, const gp_Vec& sv, double* out) {
-    out[0] += su.Crossed(sv).Magnitude() * (what == 0 ? 1.0 : p.Coord(what));
-  })[0];
+// The area of the face and its first moments of x, y and z, by one pass of
+// fineValues over |Su x Sv|.
+std::vector<double> fineAreaAndMoments(const HoledFace& f) {
+  return fineValues(f, 4, [](const gp_Pnt& p, const gp_Vec& su, const gp_Vec& sv, double* out) {
+    const double a = su.Crossed(sv).Magnitude();
+    out[0] += a;
+    for (int c = 1; c <= 3; ++c) out[c] += a * p.Coord(c);
+  });
 }
 
 // A face with a hole of kind 0 (a random B-spline slab), 1 (an extrusion
@@ -411,7 +413,8 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
         f.vBreaks = distinctKnots(c.occ->Knots());
         f.cu = kPi * 2 * centre(g), f.cv = centre(g), f.r = radius(g);
       }
-      const double want = fineArea(f);
+      const std::vector<double> fine = fineAreaAndMoments(f);
+      const double want = fine[0];
       int body = 0;
       ASSERT_EQ(sk::registerBody(makeFace(f), &body), 0) << what;
       int n = 0, *faces = nullptr;
@@ -430,7 +433,7 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       EXPECT_NEAR(mass, want, 1e-6 * want) << what;
       double centre[3];
       for (int c = 0; c < 3; ++c) {
-        centre[c] = fineArea(f, c + 1) / want;
+        centre[c] = fine[static_cast<size_t>(c + 1)] / want;
         EXPECT_NEAR(cog[c], centre[c], 1e-6 * std::max(1.0, std::fabs(centre[c]))) << what << " " << c;
       }
       // The kernel's inertia about the centre carried to the origin, as the toolkit gives it
