@@ -1,10 +1,12 @@
 // General fields: their terms and the catalogue of general field functions.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
 #include "db/pref/dbaccess.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 
@@ -24,6 +26,23 @@ KdbResult genStartCatalogue(KdbIter<FieldGeneralFunctions>& it, int analysisCode
   if (r.isOk() && subType) r = key.setFieldText(2, subType);
   if (r.isOk()) r = FieldGeneralFunctions::initIterator(it, key, subType ? 3 : 2);
   return r;
+}
+
+// The stored text length of a term, checked against the text the row holds: the writers give the
+// text's own length, or twice it (the reader pads with blanks), so a length that is negative,
+// shorter than the text or past twice it is damage, named by field and term (a damaged length of
+// billions would otherwise size the callers' buffers).
+int genTermLength(int fieldId, const KdbRef<FieldGeneral>& row) {
+  const int length = row->fieldDataLength();
+  const std::int64_t held = static_cast<std::int64_t>(row->fieldData().length());
+  if (length < held || length > 2 * held) {
+    const std::string what = "the term " + std::to_string(row->termId()) + " of the general field " +
+                             std::to_string(fieldId) + " gives its text the length " + std::to_string(length) +
+                             ", outside the " + std::to_string(held) + " to " + std::to_string(2 * held) + " its " +
+                             std::to_string(held) + " stored characters admit";
+    dbDamaged(what.c_str());
+  }
+  return length;
 }
 
 int genSql(const KdbResult& r) { return r.value() == kdbEndOfCursor ? DB_SQL_NOT_FOUND : r.SQLCode(); }
@@ -110,7 +129,7 @@ int DbGetGeneralFieldLength(int fieldId, int* count, int* termIds, int* lengths)
       DbLastSqlCode = sql;
       if (sql == 0) {
         if (termIds) termIds[i] = row->termId();
-        if (lengths) lengths[i] = row->fieldDataLength();
+        if (lengths) lengths[i] = genTermLength(fieldId, row);
       } else if (int st = genFetchEnd(it, sql, i, count, "DbError during fetch - field_general",
                                       "DbAlert during fetch - field_general")) {
         return st;
@@ -129,16 +148,18 @@ int DbGetGeneralField(int fieldId, int termId, int length, int* termFieldId, int
     KdbRef<FieldGeneral> term;
     KdbResult r = Field::lookup(field, fieldId);
     if (r.isOk()) r = FieldGeneral::lookup(term, field, termId);
-    if (r.isOk() && term->fieldDataLength() != length) r = KdbResult(kdbNotFound);
+    if (r.isOk() && genTermLength(fieldId, term) != length) r = KdbResult(kdbNotFound);
     if (r.isOk()) {
       KdbRef<Field> tf = term->termField();
       if (termFieldId) *termFieldId = tf.isNull() ? 0 : tf->id();
       if (termFunctionType) *termFunctionType = term->termFunctionType();
       if (length > 0 && text) {
+        // Exactly `length` characters: the text, then blanks up to the length.
         const KdbString data = term->fieldData();
         const std::size_t n = static_cast<std::size_t>(length);
-        std::memset(text, ' ', n);
-        std::memcpy(text, data.c_str(), data.length() < n ? data.length() : n);
+        const std::size_t copied = data.length() < n ? data.length() : n;
+        std::memcpy(text, data.c_str(), copied);
+        std::memset(text + copied, ' ', n - copied);
       }
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort  - select field_general", "DbAlert - select field_general",
