@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/brigaccard.h"
 
+#include <climits>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -115,12 +117,17 @@ bool CZepRigidBodyLbcCard::appendVariable(GTraC::Lbc& lbc, int id, const float v
 }
 
 GTraC::Lbc* CZepRigidBodyLbcCard::newLbc(CZepFEM& model, const std::string& name) const {
+  CoordFrameStore& frames = coordFrameStore();
+  // Counted in 64 bits: the largest frame number may be the largest int. Past it the run ends:
+  // the store pass would lose an error of the card's own.
+  const std::int64_t frameId = std::int64_t{frames.maxId()} + 1;
+  if (frameId > INT_MAX)
+    model.log().fatal("No transformation number is left above " + std::to_string(INT_MAX) + " for a BRIGAC card");
   auto* lbc = new GTraC::Lbc(newLbcId());
   lbc->setApplicRegion(10, 2, 1, 2, 0);
   lbc->setName(name.c_str());
   lbc->setScale(1.0f);
-  CoordFrameStore& frames = coordFrameStore();
-  auto* frame = new GTraC::CoordFrame(frames.maxId() + 1, 1, origin_, nullptr);
+  auto* frame = new GTraC::CoordFrame(static_cast<int>(frameId), 1, origin_, nullptr);
   frames.insert(frame);
   lbc->setFrame(frame);
   insertLbc(model, lbc, loadCase());

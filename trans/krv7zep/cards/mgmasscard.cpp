@@ -1,9 +1,13 @@
 #include "trans/krv7zep/cards/mgmasscard.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
@@ -52,6 +56,19 @@ int CZepMatrixFields::read(CZepCursor& cursor, const char* keyword) {
   return check.status();
 }
 
+namespace {
+
+// The id above the largest property set id, counted in 64 bits: past the largest int the run ends
+// with an error naming the card `name` (the store pass would lose an error of the card's own).
+int zepMatrixNextSetId(CZepFEM& model, const char* name) {
+  const std::int64_t next = std::int64_t{model.propertySets().maxId()} + 1;
+  if (next > INT_MAX)
+    model.log().fatal("No property set id is left above " + std::to_string(INT_MAX) + " for an " + name + " card");
+  return static_cast<int>(next);
+}
+
+}  // namespace
+
 void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], const char* name) const {
   const int material = zepInt(materialNumber);
   std::vector<CZepElem*> users;
@@ -71,7 +88,7 @@ void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], cons
 
   const int n = usedOrder();
   for (size_t k = 0; k < transformations.size(); ++k) {
-    const int id = k == 0 ? setId : model.propertySets().maxId() + 1;
+    const int id = k == 0 ? setId : zepMatrixNextSetId(model, name);
     auto* set = new CZepPropSet(id, codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6]);
     int word = 4002;
     for (int r = 1; r <= n; ++r)
@@ -100,7 +117,7 @@ int CZepMGMASSCard::read(CZepCursor& cursor) {
 int CZepMGMASSCard::store(CZepFEM& model) {
   if (readComplete_ == 1) return 0;
   static const int codes[7] = {0, 1, 1, 18, 17, 1, 20};
-  matrix_.store(model, model.propertySets().maxId() + 1, codes, "MGMASS");
+  matrix_.store(model, zepMatrixNextSetId(model, "MGMASS"), codes, "MGMASS");
   return 0;
 }
 

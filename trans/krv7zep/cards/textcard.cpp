@@ -1,9 +1,12 @@
 #include "trans/krv7zep/cards/textcard.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/load_case.h"
@@ -205,7 +208,11 @@ int CZepTEXTCard::store(CZepFEM& model) {
 int CZepTEXTCard::postProcess(CZepFEM& model) {
   if (zepInt(type_) != 16) return 0;
   CoordFrameStore& frames = model.coordFrames();
-  auto* frame = new GTraC::CoordFrame(frames.maxId() + 1, frameType_, origin_, axes_);
+  // Counted in 64 bits: the largest frame number may be the largest int.
+  const std::int64_t frameId = std::int64_t{frames.maxId()} + 1;
+  if (frameId > INT_MAX)
+    model.log().fatal("No transformation number is left above " + std::to_string(INT_MAX) + " for a TEXT card");
+  auto* frame = new GTraC::CoordFrame(static_cast<int>(frameId), frameType_, origin_, axes_);
   frames.insert(frame);
 
   GTraC::Element* element = model.elements().find(zepInt(frameElement_));
