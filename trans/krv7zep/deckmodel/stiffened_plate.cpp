@@ -2,10 +2,13 @@
 
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/deckmodel/reader_stores.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -135,11 +138,10 @@ void gslSetMaterial(PropertySet* set, GTraC::Material* m) {
     set->setObjectWord(13, 5, m);
 }
 
-GTraC::Material* gslNewLaminate(int& counter, const char* prefix, int plateId, const GTraC::Material& like,
-                                int category) {
+GTraC::Material* gslNewLaminate(int id, const char* prefix, int plateId, const GTraC::Material& like, int category) {
   char name[64];
   std::snprintf(name, sizeof name, "%s%d", prefix, plateId);
-  auto* m = new GTraC::Material(counter, category, like.linearity(), like.directionality(), 1, name, kGslDescription);
+  auto* m = new GTraC::Material(id, category, like.linearity(), like.directionality(), 1, name, kGslDescription);
   m->copyConstModels(like);
   return m;
 }
@@ -189,7 +191,9 @@ void gslAddTable(PropertySet* set, int wordId, const Stiffener& s, Stiffener::Ta
 }  // namespace
 
 int StiffenedPlateStore::storeAll(CZepReaderStores& model) {
-  int counter = 0;
+  // The number of the last material made, counted in 64 bits: the largest material id may be the
+  // largest int.
+  std::int64_t counter = 0;
   int found = 0;
   GSL_PlateStore plates = model.gslPlateStore();
   DbObjectStoreIterator<StiffenedPlate> it(*this);
@@ -236,8 +240,10 @@ int StiffenedPlateStore::storeAll(CZepReaderStores& model) {
       set->setRealWord(7616, 1, comp->offsetSum());
     } else {
       const int maxId = materialStore().maxId();
-      if (counter <= maxId) counter = maxId + 1;
-      GTraC::Material* m = gslNewLaminate(counter, "GSL_composite_", plate->id(), *firstPly, 6);
+      if (counter <= maxId) counter = std::int64_t{maxId} + 1;
+      if (counter > INT_MAX)
+        raiseError("No material id is left above %d for the composite of stiffened plate %d", INT_MAX, plate->id());
+      GTraC::Material* m = gslNewLaminate(static_cast<int>(counter), "GSL_composite_", plate->id(), *firstPly, 6);
       comp->addPliesTo(model, m);
       materialStore().insert(m);
       gslSetMaterial(set, m);
@@ -253,7 +259,10 @@ int StiffenedPlateStore::storeAll(CZepReaderStores& model) {
         // A composite of the stiffeners' materials, as the writer reads the stiffener material of
         // a stiffened shell whose stiffeners differ or whose plate has several plies.
         ++counter;
-        stiffMat = gslNewLaminate(counter, "GSL_stiffener_", plate->id(), *first, 6);
+        if (counter > INT_MAX)
+          raiseError("No material id is left above %d for the stiffener material of stiffened plate %d", INT_MAX,
+                     plate->id());
+        stiffMat = gslNewLaminate(static_cast<int>(counter), "GSL_stiffener_", plate->id(), *first, 6);
         gslAddStiffenerPlies(*stiff, plate->id(), stiffMat);
         materialStore().insert(stiffMat);
       }

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/deckmodel/stiffened_plate.h"
 
+#include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
@@ -9,6 +10,8 @@
 #include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -312,6 +315,56 @@ TEST_F(StiffenedPlateTest, RecordsKeepTheirLayers) {
   thick.insert(&t);
   EXPECT_EQ(thick.thicknessOf(3), 1.5f);
   EXPECT_EQ(thick.thicknessOf(4), 0.0f);
+}
+
+// The composite and stiffener materials take the ids above the largest material id, counted past
+// the largest int without wrapping: a material that would need an id past it is an error naming
+// the plate.
+TEST_F(StiffenedPlateTest, LaminateIdsStopAtTheLargestInt) {
+  struct Case {
+    int largest;    // the largest material id held: the ply material
+    int composite;  // 0: an error
+    int stiffener;  // 0: an error
+  };
+  const Case cases[] = {{INT_MAX - 2, INT_MAX - 1, INT_MAX}, {INT_MAX - 1, INT_MAX, 0}, {INT_MAX, 0, 0}};
+  for (const Case& c : cases) {
+    modeldbtest::IsolatedModel stores;
+    CZepReaderStores model;
+    newMaterial(c.largest);
+    GTraC::Material* s1 = newMaterial(7302, 4);
+    GTraC::Material* s2 = newMaterial(7303);
+    CZepPropSet* set = newSet(7300);
+    const int layers[1] = {7304};
+    model.addStiffenedPlate(7300, 1, layers);
+    StiffenedPlateStore plates = model.stiffenedPlateStore();
+    auto* comp = new Composite(7300);
+    comp->addPly(ZepraPly(c.largest, 1.0f, 0.0f, 0.5f));
+    plates.find(7300)->setComposite(comp);
+    auto* stiff = new Stiffener(7300);
+    stiff->appendMaterial(s1);
+    stiff->appendMaterial(s2);
+    plates.find(7300)->setStiffener(stiff);
+    if (c.stiffener != 0) {
+      EXPECT_EQ(plates.storeAll(model), 1);
+      ASSERT_NE(set->material(), nullptr);
+      EXPECT_EQ(set->material()->id(), c.composite);
+      PropertyWord w;
+      ASSERT_TRUE(set->getWord(7615, w));
+      ASSERT_NE(w.materialRef(), nullptr);
+      EXPECT_EQ(w.materialRef()->id(), c.stiffener);
+      continue;
+    }
+    try {
+      plates.storeAll(model);
+      ADD_FAILURE() << c.largest;
+    } catch (const RWxmsg& e) {
+      const std::string what = c.composite == 0 ? "the composite" : "the stiffener material";
+      EXPECT_EQ(std::string(e.why()),
+                "No material id is left above 2147483647 for " + what + " of stiffened plate 7300");
+    }
+    if (c.composite != 0) EXPECT_NE(materialStore().find(c.composite), nullptr);
+    EXPECT_EQ(materialStore().maxId(), INT_MAX);
+  }
 }
 
 }  // namespace
