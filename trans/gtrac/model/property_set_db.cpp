@@ -542,6 +542,9 @@ int PropertySet::dbPut() {
     std::cerr << "Error getting maximum region id" << std::endl;
     return 0;
   }
+  // Counted in 64 bits: the database's largest region id may be the largest int.
+  if (std::int64_t{maxId} + 1 > INT_MAX)
+    raiseError("No property region id is left above %d for property set %d", INT_MAX, id());
   const int regionId = maxId + 1;
   char first[32];
   if (name_.length() > 0 && name_.length() < 32)

@@ -584,6 +584,33 @@ TEST_F(ModelDb, DuplicateNamesAreRenamedOnPut) {
   delete plate;
 }
 
+// A set put into a database whose largest region id is the largest int: the region id above it is
+// counted without wrapping and refused with an error naming the set; one below it still gives the
+// largest int.
+TEST_F(ModelDb, ARegionIdPastTheLargestIntIsAnError) {
+  openFresh("region-past-int");
+  writeMesh();
+  ASSERT_EQ(DbCreatePhysPropRegion(INT_MAX - 1, "Low", 20, 1, 35, 1, 1, 6), 0);
+  PropertySet fits(12, 2, 20, 1, 35, 1, 1, 6);
+  fits.setName("Fits");
+  EXPECT_EQ(fits.dbPut(), INT_MAX);
+  PropertySet past(13, 2, 20, 1, 35, 1, 1, 6);
+  past.setName("Past");
+  try {
+    past.dbPut();
+    ADD_FAILURE() << "no region id is left above the largest int";
+  } catch (const RWxmsg& e) {
+    EXPECT_EQ(std::string(e.why()), "No property region id is left above 2147483647 for property set 13");
+  }
+  int largest = 0;
+  ASSERT_EQ(DbFGetMaxPhysicalProperty(&largest), 0);
+  EXPECT_EQ(largest, INT_MAX);
+  char name[256];
+  int et, dof, cond, geo, form, lam, res, mat, lin, dirc;
+  ASSERT_EQ(DbFGetRegionDefinition(INT_MAX, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dirc), 0);
+  EXPECT_STREQ(name, "Fits");
+}
+
 TEST_F(ModelDb, ReferencedRegionsAreReadOnce) {
   openFresh("referenced");
   writeMesh();
