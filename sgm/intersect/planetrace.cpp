@@ -9,6 +9,7 @@
 #include "sgm/intersect/planestarts.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 
@@ -49,9 +50,12 @@ bool appendProjected(Sink& k, const double* r, const double* proj, double u, dou
   }
   if (k.count > 0 && dist(r, proj) > 10.0 * small) return true;
   float rec[9] = {};
-  if (k.mode == 1 || k.mode == 4) {
+  if (k.mode == 1 || k.mode == 4 || k.mode == kPlaneTraceFineMode) {
     rec[0] = static_cast<float>(u), rec[1] = static_cast<float>(v);
-    if (k.mode == 4) rec[3] = static_cast<float>(du), rec[4] = static_cast<float>(dv);
+    if (k.mode != 1) rec[3] = static_cast<float>(du), rec[4] = static_cast<float>(dv);
+    if (k.mode == kPlaneTraceFineMode)
+      rec[2] = static_cast<float>(u - static_cast<double>(rec[0])),
+      rec[6] = static_cast<float>(v - static_cast<double>(rec[1]));
   } else {
     const double tl = norm(t), nl = norm(r + 3);
     for (int c = 0; c < 3; ++c) {
@@ -62,10 +66,11 @@ bool appendProjected(Sink& k, const double* r, const double* proj, double u, dou
   }
   if (k.count > 0) {
     const float* last = k.out + static_cast<size_t>(k.count - 1) * k.width;
-    const int words = k.mode == 1 || k.mode == 4 ? 2 : 3;
+    const int words = k.mode == 1 || k.mode == 4 || k.mode == kPlaneTraceFineMode ? 2 : 3;
     double d2 = 0.0;
     for (int q = 0; q < words; ++q) d2 += (static_cast<double>(rec[q]) - last[q]) * (rec[q] - last[q]);
-    if (std::sqrt(d2) <= 1e-6 && (!k.spatial || words == 3 || dist(mid, k.last) <= 1e-6)) return true;
+    const bool spatial = k.spatial || k.mode == kPlaneTraceFineMode;
+    if (std::sqrt(d2) <= 1e-6 && (!spatial || words == 3 || dist(mid, k.last) <= 1e-6)) return true;
   }
   std::copy(rec, rec + k.width, k.out + static_cast<size_t>(k.count) * k.width);
   std::copy(mid, mid + 3, k.last);
@@ -151,8 +156,19 @@ double paramGap2(const double* a, const float* b, const int* closed) {
   return s;
 }
 
-// Squared parameter distance of point p from the segment a-b.
+// Squared parameter distance of point p from the segment a-b (sampled at
+// eighths), or a lower bound of it above 0.001 from the segment's box.
 double segmentGap2(const float* p, const double* a, const double* b, const int* closed) {
+  double box = 0.0;
+  for (int k = 0; k < 2; ++k) {
+    const double lo = std::min(a[k], b[k]), hi = std::max(a[k], b[k]);
+    if (p[k] >= lo && p[k] <= hi) continue;
+    const double near = std::min(std::fabs(p[k] - lo), std::fabs(p[k] - hi)),
+                 far = std::max(std::fabs(p[k] - lo), std::fabs(p[k] - hi));
+    const double gap = closed[k] ? std::min(near, 1.0 - far) : near;
+    box += gap * gap;
+  }
+  if (box > 0.001) return box;
   double best = std::min(paramGap2(a, p, closed), paramGap2(b, p, closed));
   for (int q = 1; q < 8; ++q) {
     const double m[2] = {a[0] + (b[0] - a[0]) * q / 8.0, a[1] + (b[1] - a[1]) * q / 8.0};
@@ -170,6 +186,84 @@ double pointSegmentDistance(const double* q, const double* a, const double* b) {
   return norm(off);
 }
 
+// A start point (u, v as single-precision values) settled onto the plane:
+// Newton steps, or where they fail (a narrow span, in which a float step of
+// a parameter moves the point far), the crossing of the plane by either
+// parameter within 1, 4 or 16 float steps of its value, the other held,
+// closed by false position. r the evaluation there; false when neither
+// settles it (x is then left as it was).
+bool settleStart(const Walker& w, const int32_t* surface, double* x, double* r) {
+  const double x0[2] = {x[0], x[1]};
+  if (w.correct(x, nullptr, nullptr, -1, r)) return true;
+  x[0] = x0[0], x[1] = x0[1];
+  const double nl = norm(w.pl.n);
+  auto value = [&](int q, double p, double* f) {
+    double y[2] = {x0[0], x0[1]}, e[12];
+    y[q] = p;
+    if (!surfaceD1(surface, y[0], y[1], e)) return false;
+    *f = w.pl.value(e) / nl;
+    return std::isfinite(*f);
+  };
+  for (int ulps : {1, 4, 16})
+    for (int q = 0; q < 2; ++q) {
+      float lo = static_cast<float>(x0[q]), hi = lo;
+      for (int k = 0; k < ulps; ++k) lo = std::nextafter(lo, -1.0f), hi = std::nextafter(hi, 2.0f);
+      double a = std::max(static_cast<double>(lo), 0.0), b = std::min(static_cast<double>(hi), 1.0), fa = 0.0, fb = 0.0;
+      if (!(a < b) || !value(q, a, &fa) || !value(q, b, &fb) || (fa < 0.0) == (fb < 0.0)) continue;
+      int side = 0;
+      for (int it = 0; it < 80 && b - a > 1e-17; ++it) {
+        double m = a - fa * (b - a) / (fb - fa), fm = 0.0;
+        if (!(m > a && m < b)) m = 0.5 * (a + b);
+        if (!value(q, m, &fm)) break;
+        if (fm == 0.0) {
+          a = b = m;
+          break;
+        }
+        if ((fm < 0.0) == (fa < 0.0)) {
+          a = m, fa = fm;
+          if (side == -1) fb *= 0.5;
+          side = -1;
+        } else {
+          b = m, fb = fm;
+          if (side == 1) fa *= 0.5;
+          side = 1;
+        }
+      }
+      x[q] = std::fabs(fa) <= std::fabs(fb) ? a : b;
+      if (surfaceD1(surface, x[0], x[1], r) && std::fabs(w.pl.value(r)) / nl <= SgmTraceState().smallTolerance)
+        return true;
+      x[0] = x0[0], x[1] = x0[1];
+    }
+  return false;
+}
+
+// At a point x on a knot line of the breaks, the derivatives (into r) and
+// the direction (into t) of the side its branch leaves into most nearly
+// along t: each side's tangent turned to leave the line into that side.
+// False where x lies on no knot line or neither side has a tangent.
+bool knotSide(const Walker& w, const int32_t* surface, const std::vector<double>* breaks, const double* x, double* t,
+              double* r) {
+  for (int p = 0; p < 2; ++p)
+    for (double kn : breaks[p]) {
+      if (std::fabs(kn - x[p]) > 1e-12) continue;
+      double best = -2.0, bt[3] = {}, br[12] = {};
+      for (double side : {-1.0, 1.0}) {
+        double xs[2] = {x[0], x[1]}, rs[12], ts[3], a[2];
+        xs[p] = std::clamp(kn + side * 1e-9, 0.0, 1.0);
+        if (xs[p] == x[p] || !surfaceD1(surface, xs[0], xs[1], rs) || !w.tangent(rs, ts)) continue;
+        paramAlong(rs + 6, rs + 9, ts, &a[0], &a[1]);
+        if (a[p] * side < 0.0)
+          for (double& c : ts) c = -c;
+        if (dot(ts, t) > best) best = dot(ts, t), std::copy(ts, ts + 3, bt), std::copy(rs, rs + 12, br);
+      }
+      if (best < -1.5) return false;
+      std::copy(bt, bt + 3, t);
+      std::copy(br + 3, br + 12, r + 3);
+      return true;
+    }
+  return false;
+}
+
 // The walk from start `index`. With the start points' places on the plane
 // (3 doubles each, NaN where none was found) a start is reached where a
 // step passes it in space, within a quarter of the step and ten times the
@@ -184,7 +278,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   const Walker w(pl, surface);
   double x[2] = {pairs[2 * (index - 1)], pairs[2 * (index - 1) + 1]};
   double r[12];
-  if (!w.correct(x, nullptr, nullptr, -1, r)) {
+  if (!settleStart(w, surface, x, r)) {
     x[0] = pairs[2 * (index - 1)], x[1] = pairs[2 * (index - 1) + 1];
     if (!surfaceD1(surface, x[0], x[1], r)) return;
   }
@@ -201,6 +295,8 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
   double h = stepMax;
   bool far = false, leftStart = false;
+  std::vector<double> breaks[2];
+  bool breaksRead = false, sided = false;
   for (int guard = 0; guard < 20000; ++guard) {
     paramAlong(r + 6, r + 9, t, &du, &dv);
     double d[2] = {h * du, h * dv}, xa[2] = {x[0] + d[0], x[1] + d[1]};
@@ -224,9 +320,48 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
           xn[p] = xn[p] <= 0.0 ? 0.0 : 1.0;
           ok = w.correct(xn, nullptr, nullptr, fixed, rn);
         }
+    int into = -1;
+    if (!ok && h <= stepMin && fixed < 0) {
+      // No point across the least step: the branch turns at a knot line (a
+      // C0 joint). On a knot line the walk goes on with the derivatives of
+      // the side its branch leaves into most nearly along its direction;
+      // else it lands on the first knot line the step crosses and walks on
+      // with the derivatives beyond it.
+      if (!breaksRead) {
+        if (!SgmSurfaceKnotBreaks(surface, &breaks[0], &breaks[1])) breaks[0].clear(), breaks[1].clear();
+        breaksRead = true;
+      }
+      if (!sided && knotSide(w, surface, breaks, x, t, r)) {
+        sided = true;
+        continue;
+      }
+      double part = 2.0, at = 0.0;
+      for (int p = 0; p < 2; ++p) {
+        if (d[p] == 0.0) continue;
+        for (double kn : breaks[p]) {
+          const double f = (kn - x[p]) / d[p];
+          if (f > 0.0 && f <= 1.0 && f < part && std::fabs(kn - x[p]) > 1e-12) part = f, at = kn, into = p;
+        }
+      }
+      if (into >= 0) {
+        xn[0] = x[0] + part * d[0], xn[1] = x[1] + part * d[1];
+        xn[into] = at;
+        ok = w.correct(xn, nullptr, nullptr, into, rn) && dist(rn, r) <= 2.0 * h + 10.0 * st.smallTolerance;
+        double xb[2] = {xn[0], xn[1]}, rb[12];
+        xb[into] = std::clamp(at + (d[into] > 0.0 ? 1e-9 : -1e-9), 0.0, 1.0);
+        if (ok && surfaceD1(surface, xb[0], xb[1], rb)) std::copy(rb + 3, rb + 12, rn + 3);
+      }
+    }
     const bool turned = ok && w.tangent(rn, tn);
-    if (turned && dot(tn, t) < 0.0)
+    if (turned && into >= 0) {
+      // Beyond the knot line: the direction that leaves it into that side.
+      double a[2];
+      paramAlong(rn + 6, rn + 9, tn, &a[0], &a[1]);
+      if (a[into] * d[into] < 0.0)
+        for (double& c : tn) c = -c;
+    } else if (turned && dot(tn, t) < 0.0) {
       for (double& c : tn) c = -c;
+    }
     const bool good = turned && dot(tn, t) >= 0.97 && dist(rn, r) <= 2.0 * h + 10.0 * st.smallTolerance;
     if (!good && h > stepMin) {
       h = std::max(0.5 * h, stepMin);
@@ -248,7 +383,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
         *closed = 1;
         return;
       }
-      x[0] = xn[0], x[1] = xn[1];
+      x[0] = xn[0], x[1] = xn[1], sided = false;
       std::copy(rn, rn + 12, r);
       std::copy(tn, tn + 3, t);
       paramAlong(r + 6, r + 9, t, &du, &dv);
@@ -275,7 +410,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
         used[j] = 1;
       }
     }
-    x[0] = xn[0], x[1] = xn[1];
+    x[0] = xn[0], x[1] = xn[1], sided = false;
     std::copy(rn, rn + 12, r);
     std::copy(tn, tn + 3, t);
     paramAlong(r + 6, r + 9, t, &du, &dv);
@@ -293,7 +428,7 @@ std::vector<double> startPlaces(const float* plane, const int32_t* surface, int 
   std::vector<double> places(static_cast<size_t>(3 * n), std::nan(""));
   for (int j = 0; j < n; ++j) {
     double x[2] = {pairs[2 * j], pairs[2 * j + 1]}, r[12];
-    if (w.correct(x, nullptr, nullptr, -1, r) || surfaceD1(surface, pairs[2 * j], pairs[2 * j + 1], r))
+    if (settleStart(w, surface, x, r) || surfaceD1(surface, pairs[2 * j], pairs[2 * j + 1], r))
       std::copy(r, r + 3, &places[static_cast<size_t>(3 * j)]);
   }
   return places;
@@ -316,8 +451,10 @@ void markTraced(const int32_t* surface, int mode, int width, const float* record
       const float* rec = records + (at + static_cast<size_t>(i)) * static_cast<size_t>(width);
       double* p = &chain[static_cast<size_t>(3 * i)];
       double r[12];
-      if (mode == 1 || mode == 4) {
-        if (!surfaceD1(surface, rec[0], rec[1], r)) r[0] = r[1] = r[2] = std::nan("");
+      if (mode == 1 || mode == 4 || mode == kPlaneTraceFineMode) {
+        const double u = mode == kPlaneTraceFineMode ? static_cast<double>(rec[0]) + rec[2] : rec[0];
+        const double v = mode == kPlaneTraceFineMode ? static_cast<double>(rec[1]) + rec[6] : rec[1];
+        if (!surfaceD1(surface, u, v, r)) r[0] = r[1] = r[2] = std::nan("");
         std::copy(r, r + 3, p);
       } else {
         for (int k = 0; k < 3; ++k) p[k] = rec[k];
@@ -407,6 +544,10 @@ void traceBranch(const float* plane, const int32_t* surface, int n, const float*
   }
   *written = t;
 }
+
+void planeSurfaceTrace(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                       const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
+                       int* count, float* records, int* tangential, int* status);
 
 }  // namespace
 
@@ -514,15 +655,35 @@ void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* use
 void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
                          const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
                          int* count, float* records, int* tangential, int* status) {
-  TraceState& st = SgmTraceState();
-  const double gtol = geometryTolerance();
-  st.smallTolerance = 0.1f * *tol;
-  st.floatEpsilon = FLOAT_EPSILON();
+  SgmTraceState().smallTolerance = 0.1f * *tol;
+  SgmTraceState().floatEpsilon = FLOAT_EPSILON();
   *status = 0, *count = 0, *chains = 0, *tangential = 0;
   if (!((*mode == 1 && *width == 2) || ((*mode == 2 || *mode == 4) && *width == 6) || (*mode == 3 && *width == 9))) {
     *status = 1;
     return;
   }
+  planeSurfaceTrace(plane, surface, tol, maxPoints, maxChains, mode, width, chains, chainCounts, count, records,
+                    tangential, status);
+}
+
+void PlaneSurfaceTraceFine(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                           const int* maxChains, int* chains, int* chainCounts, int* count, float* records,
+                           int* tangential, int* status) {
+  const int mode = kPlaneTraceFineMode, width = kPlaneTraceFineWidth;
+  *status = 0, *count = 0, *chains = 0, *tangential = 0;
+  planeSurfaceTrace(plane, surface, tol, maxPoints, maxChains, &mode, &width, chains, chainCounts, count, records,
+                    tangential, status);
+}
+
+namespace {
+
+void planeSurfaceTrace(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                       const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
+                       int* count, float* records, int* tangential, int* status) {
+  TraceState& st = SgmTraceState();
+  const double gtol = geometryTolerance();
+  st.smallTolerance = 0.1f * *tol;
+  st.floatEpsilon = FLOAT_EPSILON();
   int prep = 1;
   PLANE_SURFACE_PREPARE(plane, surface, &prep);
   if (prep != 0) return;
@@ -636,7 +797,7 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
       t = 0;
     } else if (*chains == 0 && t > 0 && t < 10 &&
                (t == 1 || chainLength(records + static_cast<size_t>(next - 1) * wdt, t, wdt) <= 10.0 * gtol) &&
-               *mode != 1 && *mode != 4) {
+               *mode != 1 && *mode != 4 && *mode != kPlaneTraceFineMode) {
       if (++retries > 4) {
         t = 0;
       } else {
@@ -681,6 +842,8 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
     }
   }
 }
+
+}  // namespace
 
 void PLANE_TRACE_APPEND(const float* evaluation, const float* projection, const float* state, float* records,
                         const int* room, const int* mode, const int* width, int* count, int* full) {

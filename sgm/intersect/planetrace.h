@@ -26,6 +26,16 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
                          const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
                          int* count, float* records, int* tangential, int* status);
 
+// The same traced into parameter records of double precision: width 8,
+// u, v, the remainder of u, du, dv, 0, the remainder of v, 0 (u is the
+// first word plus the third as doubles, v the second plus the seventh),
+// which resolve a narrow knot span that single precision cannot.
+constexpr int kPlaneTraceFineMode = 5;
+constexpr int kPlaneTraceFineWidth = 8;
+void PlaneSurfaceTraceFine(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                           const int* maxChains, int* chains, int* chainCounts, int* count, float* records,
+                           int* tangential, int* status);
+
 // Box test and the single-surface group of TraceState: closure,
 // collapsed edges, poles on the plane, extrapolation. status 1 when the
 // plane misses the surface's widened box.
