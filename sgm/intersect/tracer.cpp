@@ -1720,20 +1720,100 @@ bool planePointAt(const PlaneMap& plane, const int32_t* other, double su, double
   return true;
 }
 
+// The root of the plane's value on the parameter line from (su, sv) with
+// value f along the Newton step (du, dv) of its gradient there, the step
+// doubled until the value changes sign (a C0 knot line or a narrow span
+// can take the root past a step the one-sided derivative gives), then
+// closed by false position. False without a sign change within 64 steps.
+bool planeBracket(const PlaneMap& plane, const int32_t* other, double f, double du, double dv, double* su, double* sv) {
+  auto at = [&](double s, double* value) {
+    double r[12];
+    const double u = std::clamp(*su + s * du, 0.0, 1.0), v = std::clamp(*sv + s * dv, 0.0, 1.0);
+    if (!surfaceD1(other, u, v, r)) return false;
+    *value = dot(plane.n, r) - plane.d;
+    return std::isfinite(*value);
+  };
+  double lo = 0.0, flo = f, hi = 0.0, fhi = 0.0;
+  bool found = false;
+  for (double s = 1.0; s <= 64.0 && !found; s *= 2.0)
+    for (double sign : {1.0, -1.0}) {
+      double fs = 0.0;
+      if (!at(sign * s, &fs)) continue;
+      if ((fs < 0.0) != (f < 0.0) || fs == 0.0) {
+        hi = sign * s, fhi = fs, found = true;
+        break;
+      }
+    }
+  if (!found) return false;
+  int side = 0;
+  for (int it = 0; it < 60 && fhi != 0.0; ++it) {
+    double m = lo - flo * (hi - lo) / (fhi - flo);
+    if (!(std::fabs(m - lo) < std::fabs(hi - lo)) || (m - lo) * (hi - lo) < 0.0) m = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!at(m, &fm)) break;
+    if ((fm < 0.0) == (flo < 0.0)) {
+      lo = m, flo = fm;
+      if (side == -1) fhi *= 0.5;
+      side = -1;
+    } else {
+      hi = m, fhi = fm;
+      if (side == 1) flo *= 0.5;
+      side = 1;
+    }
+    if (std::fabs(hi - lo) * (std::fabs(du) + std::fabs(dv)) < 1e-15) break;
+  }
+  const double s = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+  *su = std::clamp(*su + s * du, 0.0, 1.0), *sv = std::clamp(*sv + s * dv, 0.0, 1.0);
+  return true;
+}
+
 // Moves (su, sv) onto the intersection: Newton steps on the plane value
 // along its parameter gradient where the surface crosses the plane; where
 // it touches the plane (normals within about 5 degrees, and a Newton step
 // does not cut the plane's value to a tenth), steps towards the contact
-// across the direction (du, dv) of the chain.
-void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double dv, double* su, double* sv) {
-  for (int it = 0; it < 6; ++it) {
+// across the direction (du, dv) of the chain. A step that leaves the
+// plane's value larger than where it started (across a C0 knot line, or
+// far along a shallow gradient) is halved back towards its start, and
+// after eight halvings the root is bracketed along the gradient
+// (planeBracket), so that the point never ends farther from the plane than
+// it began. Returns the plane's value there (NaN where the surface cannot
+// be evaluated).
+double planeSettle(const PlaneMap& plane, const int32_t* other, double du, double dv, double* su, double* sv) {
+  double fromU = *su, fromV = *sv, fromF = 0.0, fromFu = 0.0, fromFv = 0.0, fromG = 0.0;
+  bool from = false;
+  int halvings = 0;
+  for (int it = 0; it < 6 + halvings; ++it) {
     double r[21];
     int st = 1;
     // The point, normal and first derivatives; the second ones (order 3,
     // which gives the mixed one) only where the stationary point needs them.
     SrfevlDbl(other, *su, *sv, 1, r, &st);
-    if (st != 0) return;
+    if (st != 0) {
+      if (!from) return std::nan("");
+      *su = fromU, *sv = fromV;
+      return fromF;
+    }
     const double f = dot(plane.n, r) - plane.d, fu = dot(plane.n, r + 6), fv = dot(plane.n, r + 9);
+    if (from && !(std::fabs(f) <= std::fabs(fromF))) {
+      if (halvings >= 8) {
+        *su = fromU, *sv = fromV;
+        double u = fromU, v = fromV, r1[12];
+        if (fromG > 1e-300 &&
+            planeBracket(plane, other, fromF, -fromF * fromFu / fromG, -fromF * fromFv / fromG, &u, &v) &&
+            surfaceD1(other, u, v, r1)) {
+          const double fb = dot(plane.n, r1) - plane.d;
+          if (std::fabs(fb) < std::fabs(fromF)) {
+            *su = u, *sv = v;
+            return fb;
+          }
+        }
+        return fromF;
+      }
+      ++halvings;
+      *su = 0.5 * (*su + fromU), *sv = 0.5 * (*sv + fromV);
+      continue;
+    }
+    fromU = *su, fromV = *sv, fromF = f, fromFu = fu, fromFv = fv, fromG = fu * fu + fv * fv, from = true;
     const double ln = norm(r + 3);
     const bool touching = ln > 0.0 && std::fabs(dot(plane.n, r + 3)) / ln > 0.996;
     double su1 = *su, sv1 = *sv;
@@ -1749,28 +1829,36 @@ void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double 
     }
     if (!crossing) {
       SrfevlDbl(other, *su, *sv, 3, r, &st);
-      if (st != 0) return;
+      if (st != 0) return f;
       // Across the chain: the stationary point of the plane value.
       const double len = std::hypot(du, dv);
-      if (!(len > 0.0)) return;
+      if (!(len > 0.0)) return f;
       const double a = -dv / len, b = du / len;
       const double g = fu * a + fv * b;
       const double h = dot(plane.n, r + 12) * a * a + 2.0 * dot(plane.n, r + 18) * a * b + dot(plane.n, r + 15) * b * b;
-      if (!(std::fabs(h) > 1e-300)) return;
+      if (!(std::fabs(h) > 1e-300)) return f;
       su1 = std::clamp(su1 - g / h * a, 0.0, 1.0), sv1 = std::clamp(sv1 - g / h * b, 0.0, 1.0);
       // The contact is where the plane's value is least: a step that takes
       // the point farther from the plane leaves it where it is.
       double q[12];
-      if (!surfaceD1(other, su1, sv1, q) || std::fabs(dot(plane.n, q) - plane.d) > std::fabs(f)) return;
+      if (!surfaceD1(other, su1, sv1, q) || std::fabs(dot(plane.n, q) - plane.d) > std::fabs(f)) return f;
     } else if (!touching) {
-      if (!(g2 > 1e-300)) return;
+      if (!(g2 > 1e-300)) return f;
       su1 -= f * fu / g2, sv1 -= f * fv / g2;
     }
     su1 = std::clamp(su1, 0.0, 1.0), sv1 = std::clamp(sv1, 0.0, 1.0);
     const bool done = std::fabs(su1 - *su) + std::fabs(sv1 - *sv) < 1e-12;
     *su = su1, *sv = sv1;
-    if (done) return;
+    if (done) return f;
   }
+  // The last step taken unchecked: kept only where it did not go farther.
+  double r[12];
+  if (surfaceD1(other, *su, *sv, r)) {
+    const double f = dot(plane.n, r) - plane.d;
+    if (std::fabs(f) <= std::fabs(fromF)) return f;
+  }
+  *su = fromU, *sv = fromV;
+  return fromF;
 }
 
 // The point of a chain where it crosses the side of the plane's square
@@ -1824,9 +1912,17 @@ std::vector<PlanePoint> planeDensify(const PlaneMap& plane, const int32_t* other
                                                                             int depth) {
     if (depth >= 10) return;
     double su = mid(a.su, b.su, closedU), sv = mid(a.sv, b.sv, closedV);
-    planeSettle(plane, other, wrapped(a.su, b.su, closedU), wrapped(a.sv, b.sv, closedV), &su, &sv);
+    const double value =
+        planeSettle(plane, other, wrapped(a.su, b.su, closedU), wrapped(a.sv, b.sv, closedV), &su, &sv);
+    // A middle that did not reach the plane, or reached another branch, is
+    // no point of the curve between a and b: the gap stays a chord.
+    const double reach = 2.0 * std::max(std::fabs(dot(plane.n, a.p) - plane.d), std::fabs(dot(plane.n, b.p) - plane.d));
+    if (!(std::fabs(value) <= std::max(0.01 * tol, reach))) return;
     PlanePoint m;
     if (!planePointAt(plane, other, su, sv, &m)) return;
+    double centre[3];
+    for (int c = 0; c < 3; ++c) centre[c] = 0.5 * (a.p[c] + b.p[c]);
+    if (dist(m.p, centre) > dist(a.p, b.p)) return;
     double ab[3], am[3];
     sub(b.p, a.p, ab), sub(m.p, a.p, am);
     const double l2 = dot(ab, ab), s = l2 > 0.0 ? std::clamp(dot(am, ab) / l2, 0.0, 1.0) : 0.0;
@@ -2097,11 +2193,11 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
                          static_cast<float>(plane.d)};
     const int room = std::max(*maxPoints, 1), chainsRoom = std::max(*maxBranches, 1) + 1;
     if (counts.size() < static_cast<size_t>(chainsRoom) + 1) counts.resize(static_cast<size_t>(chainsRoom) + 1);
-    if (traced.size() < static_cast<size_t>(2 * room) * 6) traced.resize(static_cast<size_t>(2 * room) * 6);
+    const size_t words = static_cast<size_t>(2 * room) * kPlaneTraceFineWidth;
+    if (traced.size() < words) traced.resize(words);
     int points = 0, flagged = 0, st = 0;
-    const int traceMode = 4, traceWidth = 6;
-    PLANE_SURFACE_TRACE(pl, other, tol, &room, &chainsRoom, &traceMode, &traceWidth, &chains, counts.data(), &points,
-                        traced.data(), &flagged, &st);
+    PlaneSurfaceTraceFine(pl, other, tol, &room, &chainsRoom, &chains, counts.data(), &points, traced.data(), &flagged,
+                          &st);
     *tangential = flagged;
     closedU = SgmTraceState().closedU, closedV = SgmTraceState().closedV;
     if (st == 2) {
@@ -2147,9 +2243,11 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
     std::vector<PlanePoint> chain;
     chain.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const float* r = &traced[static_cast<size_t>(first + i) * 6];
-      double su = r[0], sv = r[1];
-      planeSettle(plane, other, r[3], r[4], &su, &sv);
+      const float* r = &traced[static_cast<size_t>(first + i) * kPlaneTraceFineWidth];
+      double su = static_cast<double>(r[0]) + r[2], sv = static_cast<double>(r[1]) + r[6];
+      // A record the settling cannot bring within the tolerance of the
+      // plane is no point of the section.
+      if (!(std::fabs(planeSettle(plane, other, r[3], r[4], &su, &sv)) <= *tol)) continue;
       PlanePoint q{};
       if (!planePointAt(plane, other, su, sv, &q)) continue;
       Ev e;
