@@ -4,18 +4,27 @@
 // weights; bumps carried by one to three narrow spans, sections crossing
 // an iso-line many times and closed sections inside one span. Every point
 // of the library's branches lies within the tolerance of the traced
-// polylines, and every traced point within it of the library's branches.
+// polylines; every traced point lies on the plane and, by the library's
+// projection, on the surface, and within the tolerance of the library's
+// branches unless it is such a point of the section where the library's
+// branches leave a gap.
 #include <gtest/gtest.h>
 
-#include <GeomAPI_IntSS.hxx>
+#include <Bnd_Box.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <GeomInt_IntSS.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
-#include <TColGeom_Array2OfBezierSurface.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_Surface.hxx>
 #include <Precision.hxx>
+#include <TColGeom_Array2OfBezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Vec.hxx>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -246,59 +255,141 @@ Traced trace(const std::vector<int32_t>& plane, const std::vector<int32_t>& s, f
   return t;
 }
 
-double segmentDistance(const gp_Pnt& p, const gp_Pnt& a, const gp_Pnt& b) {
-  const gp_Vec ab(a, b), ap(a, p);
-  const double l2 = ab.SquareMagnitude();
-  const double s = l2 > 0 ? std::clamp(ap.Dot(ab) / l2, 0.0, 1.0) : 0.0;
-  return p.Distance(a.Translated(s * ab));
-}
+// The surface's Bezier patches, each over its own parameter square (so
+// that a narrow span is no narrow parameter range to the library), with
+// the boxes of their poles, which hold them.
+struct Patches {
+  std::vector<Handle(Geom_BezierSurface)> patch;
+  std::vector<Bnd_Box> box;
+  explicit Patches(const Handle(Geom_BSplineSurface) & s) {
+    GeomConvert_BSplineSurfaceToBezierSurface conv(s);
+    TColGeom_Array2OfBezierSurface all(1, conv.NbUPatches(), 1, conv.NbVPatches());
+    conv.Patches(all);
+    for (int i = 1; i <= conv.NbUPatches(); ++i)
+      for (int j = 1; j <= conv.NbVPatches(); ++j) {
+        const Handle(Geom_BezierSurface)& p = all(i, j);
+        Bnd_Box b;
+        for (int a = 1; a <= p->NbUPoles(); ++a)
+          for (int e = 1; e <= p->NbVPoles(); ++e) b.Add(p->Pole(a, e));
+        patch.push_back(p), box.push_back(b);
+      }
+  }
+  // Distance of q from the surface, where it lies within `within` of it:
+  // on every patch whose box holds q so widened, Gauss-Newton steps on the
+  // foot from the nearest of 13 x 13 samples (61 x 61 where that leaves it
+  // farther than a hundredth of `within`), kept in the square, then a
+  // pattern search.
+  double distance(const gp_Pnt& q, double within) const {
+    const double d = distance(q, within, 12);
+    return d <= 0.01 * within ? d : std::min(d, distance(q, within, 60));
+  }
 
-// The library's branches, patch by patch of the surface's Bezier patches
-// (each over its own parameter square, so that a narrow span is no narrow
-// parameter range to the library), sampled densely as polylines; points
-// farther than a tenth of the tolerance from their patch are left out,
-// with the segments beside them.
-std::vector<std::vector<gp_Pnt>> libraryBranches(const Case& c, double tol, bool* done) {
+ private:
+  // The same from an n x n grid of starts.
+  double distance(const gp_Pnt& q, double within, int n) const {
+    double best = 1e300;
+    for (size_t k = 0; k < patch.size(); ++k) {
+      Bnd_Box b = box[k];
+      b.Enlarge(within);
+      if (b.IsOut(q)) continue;
+      const Handle(Geom_BezierSurface)& p = patch[k];
+      double u = 0.0, v = 0.0, d2 = 1e300;
+      for (int a = 0; a <= n; ++a)
+        for (int e = 0; e <= n; ++e) {
+          const double x = q.SquareDistance(p->Value(a / static_cast<double>(n), e / static_cast<double>(n)));
+          if (x < d2) d2 = x, u = a / static_cast<double>(n), v = e / static_cast<double>(n);
+        }
+      for (int it = 0; it < 40; ++it) {
+        gp_Pnt at;
+        gp_Vec su, sv;
+        p->D1(u, v, at, su, sv);
+        const gp_Vec w(q, at);
+        const double gu = w.Dot(su), gv = w.Dot(sv);
+        const double a11 = su.SquareMagnitude(), a12 = su.Dot(sv), a22 = sv.SquareMagnitude();
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-300)) break;
+        const double du = -(a22 * gu - a12 * gv) / det, dv = -(a11 * gv - a12 * gu) / det;
+        // Gauss-Newton steps, halved until they come nearer.
+        bool nearer = false;
+        for (double f = 1.0; f > 1e-6 && !nearer; f *= 0.5) {
+          const double un = std::clamp(u + f * du, 0.0, 1.0), vn = std::clamp(v + f * dv, 0.0, 1.0);
+          const double x = q.SquareDistance(p->Value(un, vn));
+          if (x < d2) d2 = x, u = un, v = vn, nearer = true;
+        }
+        if (!nearer) break;
+      }
+      // Where they stall (beside a collapsed edge), a pattern search:
+      // the best of the eight neighbours at a spacing halved until none is
+      // nearer.
+      for (double h = 1.0 / n; h > 1e-13 && d2 > 1e-8 * within * within;) {
+        double bu = u, bv = v;
+        for (int a = -1; a <= 1; ++a)
+          for (int e = -1; e <= 1; ++e) {
+            const double un = std::clamp(u + a * h, 0.0, 1.0), vn = std::clamp(v + e * h, 0.0, 1.0);
+            const double x = q.SquareDistance(p->Value(un, vn));
+            if (x < d2) d2 = x, bu = un, bv = vn;
+          }
+        if (bu == u && bv == v) h *= 0.5;
+        u = bu, v = bv;
+      }
+      best = std::min(best, std::sqrt(d2));
+    }
+    return best;
+  }
+};
+
+// The library's branches of the plane and each patch, or of the plane and
+// the whole surface (where no span is narrow), sampled densely as
+// polylines. Each branch comes with its curve on the surface: a sample is
+// kept where that curve's point lies inside the parameter square and
+// within a tenth of the tolerance of the branch's point, so that no piece
+// the library approximated off its surface is taken for a branch.
+std::vector<std::vector<gp_Pnt>> libraryBranches(const Case& c, const Patches& patches, bool whole, double tol,
+                                                 bool* done) {
   const Handle(Geom_Plane) pl = new Geom_Plane(gp_Pln(c.cut.at, c.cut.normal));
   std::vector<std::vector<gp_Pnt>> out;
   *done = true;
-  GeomConvert_BSplineSurfaceToBezierSurface conv(c.s.occ);
-  TColGeom_Array2OfBezierSurface patches(1, conv.NbUPatches(), 1, conv.NbVPatches());
-  conv.Patches(patches);
-  for (int i = 1; i <= conv.NbUPatches(); ++i)
-    for (int j = 1; j <= conv.NbVPatches(); ++j) {
-      const Handle(Geom_BezierSurface)& patch = patches(i, j);
-      GeomAPI_IntSS ref(pl, patch, 1e-7);
-      if (!ref.IsDone()) {
-        *done = false;
-        continue;
-      }
-      for (int k = 1; k <= ref.NbLines(); ++k) {
-        const Handle(Geom_Curve) curve = ref.Line(k);
-        const double f = curve->FirstParameter(), l = curve->LastParameter();
-        if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
-        std::vector<gp_Pnt> run;
-        // Dense samples, every fourth checked on its patch (the ones
-        // between taking its verdict).
-        constexpr int kSamples = 240;
+  std::vector<Handle(Geom_Surface)> pieces;
+  if (whole) {
+    pieces.push_back(c.s.occ);
+  } else {
+    for (const Handle(Geom_BezierSurface) & p : patches.patch) pieces.push_back(p);
+  }
+  for (const Handle(Geom_Surface) & piece : pieces) {
+    GeomInt_IntSS ref(pl, piece, 1e-7, Standard_True, Standard_False, Standard_True);
+    if (!ref.IsDone()) {
+      *done = false;
+      continue;
+    }
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    piece->Bounds(u0, u1, v0, v1);
+    for (int k = 1; k <= ref.NbLines(); ++k) {
+      const Handle(Geom_Curve)& curve = ref.Line(k);
+      const double f = curve->FirstParameter(), l = curve->LastParameter();
+      if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+      const Handle(Geom2d_Curve) onSurface = ref.HasLineOnS2(k) ? ref.LineOnS2(k) : Handle(Geom2d_Curve)();
+      std::vector<gp_Pnt> run;
+      constexpr int kSamples = 120;
+      for (int s = 0; s <= kSamples; ++s) {
+        const double x = f + (l - f) * s / kSamples;
+        const gp_Pnt q = curve->Value(x);
         bool on = true;
-        for (int s = 0; s <= kSamples; ++s) {
-          const gp_Pnt q = curve->Value(f + (l - f) * s / kSamples);
-          if (s % 4 == 0) {
-            GeomAPI_ProjectPointOnSurf proj(q, patch);
-            on = proj.NbPoints() > 0 && proj.LowerDistance() <= 0.1 * tol;
-          }
-          if (on) run.push_back(q);
-          if ((!on || s == kSamples) && !run.empty()) out.push_back(std::move(run)), run.clear();
+        if (!onSurface.IsNull()) {
+          const gp_Pnt2d uv = onSurface->Value(x);
+          constexpr double kIn = 1e-9;
+          on = uv.X() >= u0 - kIn && uv.X() <= u1 + kIn && uv.Y() >= v0 - kIn && uv.Y() <= v1 + kIn &&
+               piece->Value(uv.X(), uv.Y()).Distance(q) <= 0.1 * tol;
         }
+        if (on) run.push_back(q);
+        if ((!on || s == kSamples) && !run.empty()) out.push_back(std::move(run)), run.clear();
       }
     }
+  }
   return out;
 }
 
-// Largest distance of the library's branch points from the traced
-// polylines, and of the traced points from the library's polylines.
-void compare(const Traced& t, const std::vector<std::vector<gp_Pnt>>& lib, double* missed, double* astray) {
+// The traced chains as polylines.
+std::vector<std::vector<gp_Pnt>> polylines(const Traced& t) {
   std::vector<std::vector<gp_Pnt>> ours;
   int first = 0;
   for (int b = 0; b < t.branches; ++b) {
@@ -310,49 +401,120 @@ void compare(const Traced& t, const std::vector<std::vector<gp_Pnt>>& lib, doubl
     first += t.counts[static_cast<size_t>(b)];
     ours.push_back(std::move(run));
   }
-  auto nearest = [](const gp_Pnt& q, const std::vector<std::vector<gp_Pnt>>& lines) {
-    double best = 1e9;
-    for (const std::vector<gp_Pnt>& l : lines) {
-      if (l.size() == 1) best = std::min(best, q.Distance(l[0]));
-      for (size_t i = 0; i + 1 < l.size(); ++i) best = std::min(best, segmentDistance(q, l[i], l[i + 1]));
-    }
-    return best;
-  };
-  *missed = 0, *astray = 0;
-  for (const std::vector<gp_Pnt>& l : lib)
-    for (const gp_Pnt& q : l) *missed = std::max(*missed, nearest(q, ours));
-  for (const std::vector<gp_Pnt>& l : ours)
-    for (const gp_Pnt& q : l) *astray = std::max(*astray, nearest(q, lib));
+  return ours;
 }
 
-void checkCases(const std::string& kind, Case (*make)(std::mt19937&), std::initializer_list<unsigned> seeds) {
+// Polylines for nearest-point queries: runs of 16 segments with their
+// boxes, a run skipped when its box lies farther than the nearest found.
+class Lines {
+ public:
+  explicit Lines(const std::vector<std::vector<gp_Pnt>>& lines) {
+    for (const std::vector<gp_Pnt>& l : lines)
+      for (size_t i = 0; i < l.size(); i += 16) {
+        Run r;
+        const size_t last = std::min(i + 16, l.size() - 1);
+        for (size_t k = i; k <= last; ++k) {
+          r.points.push_back({l[k].X(), l[k].Y(), l[k].Z()});
+          for (int c = 0; c < 3; ++c)
+            r.lo[c] = std::min(r.lo[c], r.points.back()[c]), r.hi[c] = std::max(r.hi[c], r.points.back()[c]);
+        }
+        runs_.push_back(std::move(r));
+        if (last + 1 >= l.size()) break;
+      }
+  }
+  double nearest(const gp_Pnt& p) const {
+    const double q[3] = {p.X(), p.Y(), p.Z()};
+    double best2 = 1e300;
+    for (const Run& r : runs_) {
+      double box = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        const double g = std::max({r.lo[c] - q[c], q[c] - r.hi[c], 0.0});
+        box += g * g;
+      }
+      if (box >= best2) continue;
+      if (r.points.size() == 1) best2 = std::min(best2, dist2(q, r.points[0].data()));
+      for (size_t i = 0; i + 1 < r.points.size(); ++i)
+        best2 = std::min(best2, segment2(q, r.points[i].data(), r.points[i + 1].data()));
+    }
+    return std::sqrt(best2);
+  }
+
+ private:
+  struct Run {
+    std::vector<std::array<double, 3>> points;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  };
+  static double dist2(const double* a, const double* b) {
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+  }
+  static double segment2(const double* q, const double* a, const double* b) {
+    double ab[3], aq[3], l2 = 0.0, t = 0.0;
+    for (int c = 0; c < 3; ++c) ab[c] = b[c] - a[c], aq[c] = q[c] - a[c], l2 += ab[c] * ab[c], t += aq[c] * ab[c];
+    t = l2 > 0.0 ? std::clamp(t / l2, 0.0, 1.0) : 0.0;
+    double d = 0.0;
+    for (int c = 0; c < 3; ++c) d += (aq[c] - t * ab[c]) * (aq[c] - t * ab[c]);
+    return d;
+  }
+  std::vector<Run> runs_;
+};
+
+void checkCases(const std::string& kind, Case (*make)(std::mt19937&), std::initializer_list<unsigned> seeds,
+                bool whole = false) {
   const float tol = 0.005f;
   int compared = 0;
   for (unsigned seed : seeds) {
     std::mt19937 g(seed);
     const Case c = make(g);
     SCOPED_TRACE(kind + " seed " + std::to_string(seed));
+    const Patches patches(c.s.occ);
     bool done = false;
-    const std::vector<std::vector<gp_Pnt>> lib = libraryBranches(c, tol, &done);
+    const std::vector<std::vector<gp_Pnt>> lib = libraryBranches(c, patches, whole, tol, &done);
     if (!done) continue;
     const std::array<float, 4> w = planeWords(c.cut);
     const Traced t = trace(planeBlob(w), c.s.blob, tol);
     ASSERT_EQ(t.status, 0);
-    double missed = 0, astray = 0;
-    compare(t, lib, &missed, &astray);
+    const std::vector<std::vector<gp_Pnt>> ours = polylines(t);
+    const Lines ourLines(ours), libLines(lib);
+    double missed = 0.0;
+    for (const std::vector<gp_Pnt>& l : lib)
+      for (const gp_Pnt& q : l) missed = std::max(missed, ourLines.nearest(q));
     EXPECT_LE(missed, 2.0 * tol) << "a branch of the library's missed";
-    EXPECT_LE(astray, 2.0 * tol) << "a traced point off the library's branches";
+    // Every traced point on the plane; on the surface (every eighth, and
+    // every one away from the library's branches); near the library's
+    // branches unless on both.
+    const gp_Pln pln(c.cut.at, c.cut.normal);
+    double offPlane = 0.0, offSurface = 0.0, astray = 0.0;
+    int index = 0;
+    for (const std::vector<gp_Pnt>& l : ours)
+      for (const gp_Pnt& q : l) {
+        offPlane = std::max(offPlane, pln.Distance(q));
+        const double fromLib = libLines.nearest(q);
+        const bool away = fromLib > 2.0 * tol;
+        if (!away && index++ % 8 != 0) continue;
+        const double off = patches.distance(q, tol);
+        offSurface = std::max(offSurface, off);
+        if (away && !(off <= 0.1 * tol && pln.Distance(q) <= 0.1 * tol)) astray = std::max(astray, fromLib);
+      }
+    EXPECT_LE(offPlane, 0.1 * tol) << "a traced point off the plane";
+    EXPECT_LE(offSurface, 0.1 * tol) << "a traced point off the surface";
+    EXPECT_LE(astray, 2.0 * tol) << "a traced point off the library's branches and off the section";
     ++compared;
   }
   EXPECT_GE(compared, static_cast<int>(seeds.size()) / 2);
 }
 
-TEST(PlaneSurfaceTraceSpans, BumpsCarriedByNarrowSpans) { checkCases("bump", bump, {1, 3, 4, 5, 6, 7, 8, 9, 10, 12}); }
+TEST(PlaneSurfaceTraceSpans, BumpsCarriedByNarrowSpans) {
+  checkCases("bump", bump, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 24, 25, 28});
+}
 
-TEST(PlaneSurfaceTraceSpans, SectionsCrossingAnIsoLineManyTimes) { checkCases("waves", waves, {21, 24}); }
+TEST(PlaneSurfaceTraceSpans, SectionsCrossingAnIsoLineManyTimes) { checkCases("waves", waves, {21, 22, 23, 24}); }
 
-TEST(PlaneSurfaceTraceSpans, ClosedSectionsInsideOneSpan) { checkCases("dome", dome, {31, 32, 33, 34, 35, 36}); }
+TEST(PlaneSurfaceTraceSpans, ClosedSectionsInsideOneSpan) {
+  checkCases("dome", dome, {31, 32, 33, 34, 35, 36, 37, 38});
+}
 
-TEST(PlaneSurfaceTraceSpans, WideSurfaces) { checkCases("wide", wide, {41, 43, 44, 45}); }
+TEST(PlaneSurfaceTraceSpans, WideSurfaces) {
+  checkCases("wide", wide, {41, 42, 43, 44, 45, 46, 47, 48, 49, 53, 56, 61, 62, 67});
+}
 
 }  // namespace
