@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/eval/geosurface.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/planeiso.h"
 #include "sgm/intersect/planestarts.h"
@@ -545,6 +546,36 @@ void traceBranch(const float* plane, const int32_t* surface, int n, const float*
   *written = t;
 }
 
+// Where no iso-line of the grid meets the plane, a sphere or torus may
+// still hold a small closed section about its farthest or nearest point
+// along the plane's normal: the crossings of the iso-lines through those
+// points (the feet of points far along the normal either way from the
+// centre of the surface's box) are the starts.
+void extremeLineStarts(const float* plane, const int32_t* surface, std::vector<float>* pairs, std::vector<int>* flags) {
+  if (surface[0] != SGM_SURFACE_FORM_SPHERE && surface[0] != SGM_SURFACE_FORM_TORUS) return;
+  float box[6];
+  SgmBoxsrf2(surface, 9, 9, box);
+  const double n[3] = {plane[0], plane[1], plane[2]}, nl = norm(n);
+  if (!(nl > 0.0)) return;
+  double centre[3], size = 1.0;
+  for (int c = 0; c < 3; ++c) centre[c] = 0.5 * (box[c] + box[3 + c]), size += box[3 + c] - box[c];
+  std::vector<float> roots(2 * PLANE_ISO_SCAN_MOST);
+  std::vector<int> rootFlags(PLANE_ISO_SCAN_MOST);
+  for (double side : {1.0, -1.0}) {
+    double far[3], r[12], u = -1.0, v = -1.0;
+    for (int c = 0; c < 3; ++c) far[c] = centre[c] + side * 1e3 * size * n[c] / nl;
+    project(far, surface, 0, &u, &v, r);
+    if (!(u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0)) continue;
+    for (int dir = 1; dir <= 2; ++dir) {
+      int found = 0;
+      PlaneIsoLineRootsInRoom(plane, dir, static_cast<float>(dir == 1 ? u : v), surface, PLANE_ISO_SCAN_MOST, &found,
+                              roots.data(), rootFlags.data());
+      pairs->insert(pairs->end(), roots.begin(), roots.begin() + 2 * found);
+      flags->insert(flags->end(), rootFlags.begin(), rootFlags.begin() + found);
+    }
+  }
+}
+
 void planeSurfaceTrace(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
                        const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
                        int* count, float* records, int* tangential, int* status);
@@ -706,6 +737,7 @@ void planeSurfaceTrace(const float* plane, const int32_t* surface, const float* 
     }
     if (flags.empty() || std::any_of(flags.begin(), flags.end(), [](int f) { return f == 0; })) break;
   }
+  if (flags.empty()) extremeLineStarts(plane, surface, &pairs, &flags);
   n = static_cast<int>(flags.size());
   if ((st.closedU || st.closedV) && n > 0) {
     PLANE_START_POINTS_MERGE(&n, pairs.data(), plane, surface, flags.data());
