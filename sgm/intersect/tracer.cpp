@@ -1720,15 +1720,34 @@ bool planePointAt(const PlaneMap& plane, const int32_t* other, double su, double
   return true;
 }
 
+// A parameter kept in [0, 1]: wrapped in a closed direction, else clamped.
+double keepIn(double x, int closed) { return closed ? x - std::floor(x) : std::clamp(x, 0.0, 1.0); }
+
+// The step from a to b, across the seam where that is shorter in a closed
+// direction.
+double towards(double a, double b, int closed) {
+  double d = b - a;
+  if (closed && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+  return d;
+}
+
+// The distance of two parameters, across the seam in a closed direction.
+double wrappedGap(double a, double b, int closed) {
+  const double d = std::fabs(a - b);
+  return closed ? std::min(d, 1.0 - d) : d;
+}
+
 // The root of the plane's value on the parameter line from (su, sv) with
-// value f along the Newton step (du, dv) of its gradient there, the step
-// doubled until the value changes sign (a C0 knot line or a narrow span
-// can take the root past a step the one-sided derivative gives), then
-// closed by false position. False without a sign change within 64 steps.
-bool planeBracket(const PlaneMap& plane, const int32_t* other, double f, double du, double dv, double* su, double* sv) {
+// value f along the Newton step (du, dv) of its gradient there (closed
+// directions wrapped), the step doubled until the value changes sign (a C0
+// knot line or a narrow span can take the root past a step the one-sided
+// derivative gives), then closed by false position. False without a sign
+// change within 64 steps.
+bool planeBracket(const PlaneMap& plane, const int32_t* other, const int* closed, double f, double du, double dv,
+                  double* su, double* sv) {
   auto at = [&](double s, double* value) {
     double r[12];
-    const double u = std::clamp(*su + s * du, 0.0, 1.0), v = std::clamp(*sv + s * dv, 0.0, 1.0);
+    const double u = keepIn(*su + s * du, closed[0]), v = keepIn(*sv + s * dv, closed[1]);
     if (!surfaceD1(other, u, v, r)) return false;
     *value = dot(plane.n, r) - plane.d;
     return std::isfinite(*value);
@@ -1763,7 +1782,7 @@ bool planeBracket(const PlaneMap& plane, const int32_t* other, double f, double 
     if (std::fabs(hi - lo) * (std::fabs(du) + std::fabs(dv)) < 1e-15) break;
   }
   const double s = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
-  *su = std::clamp(*su + s * du, 0.0, 1.0), *sv = std::clamp(*sv + s * dv, 0.0, 1.0);
+  *su = keepIn(*su + s * du, closed[0]), *sv = keepIn(*sv + s * dv, closed[1]);
   return true;
 }
 
@@ -1771,14 +1790,18 @@ bool planeBracket(const PlaneMap& plane, const int32_t* other, double f, double 
 // along its parameter gradient where the surface crosses the plane; where
 // it touches the plane (normals within about 5 degrees, and a Newton step
 // does not cut the plane's value to a tenth), steps towards the contact
-// across the direction (du, dv) of the chain. A step that leaves the
-// plane's value larger than where it started (across a C0 knot line, or
-// far along a shallow gradient) is halved back towards its start, and
-// after eight halvings the root is bracketed along the gradient
-// (planeBracket), so that the point never ends farther from the plane than
-// it began. Returns the plane's value there (NaN where the surface cannot
+// across the direction (du, dv) of the chain; closed directions (closed[0]
+// for u, closed[1] for v) wrap across their seam, the others are clamped
+// to [0, 1]. A step that leaves the plane's value larger than where it
+// started (across a C0 knot line, or far along a shallow gradient) is
+// halved back towards its start, and after eight halvings the root is
+// bracketed along the gradient (planeBracket), so that the point never
+// ends farther from the plane than it began. Returns the plane's value there (NaN where the surface cannot
 // be evaluated).
-double planeSettle(const PlaneMap& plane, const int32_t* other, double du, double dv, double* su, double* sv) {
+double planeSettle(const PlaneMap& plane, const int32_t* other, const int* closed, double du, double dv, double* su,
+                   double* sv) {
+  const auto keepU = [&](double x) { return keepIn(x, closed[0]); };
+  const auto keepV = [&](double x) { return keepIn(x, closed[1]); };
   double fromU = *su, fromV = *sv, fromF = 0.0, fromFu = 0.0, fromFv = 0.0, fromG = 0.0;
   bool from = false;
   int halvings = 0;
@@ -1799,7 +1822,7 @@ double planeSettle(const PlaneMap& plane, const int32_t* other, double du, doubl
         *su = fromU, *sv = fromV;
         double u = fromU, v = fromV, r1[12];
         if (fromG > 1e-300 &&
-            planeBracket(plane, other, fromF, -fromF * fromFu / fromG, -fromF * fromFv / fromG, &u, &v) &&
+            planeBracket(plane, other, closed, fromF, -fromF * fromFu / fromG, -fromF * fromFv / fromG, &u, &v) &&
             surfaceD1(other, u, v, r1)) {
           const double fb = dot(plane.n, r1) - plane.d;
           if (std::fabs(fb) < std::fabs(fromF)) {
@@ -1810,7 +1833,8 @@ double planeSettle(const PlaneMap& plane, const int32_t* other, double du, doubl
         return fromF;
       }
       ++halvings;
-      *su = 0.5 * (*su + fromU), *sv = 0.5 * (*sv + fromV);
+      *su = keepU(fromU + 0.5 * towards(fromU, *su, closed[0])),
+      *sv = keepV(fromV + 0.5 * towards(fromV, *sv, closed[1]));
       continue;
     }
     fromU = *su, fromV = *sv, fromF = f, fromFu = fu, fromFv = fv, fromG = fu * fu + fv * fv, from = true;
@@ -1821,7 +1845,7 @@ double planeSettle(const PlaneMap& plane, const int32_t* other, double du, doubl
     const double g2 = fu * fu + fv * fv;
     bool crossing = !touching;
     if (touching && g2 > 1e-300) {
-      su1 = std::clamp(*su - f * fu / g2, 0.0, 1.0), sv1 = std::clamp(*sv - f * fv / g2, 0.0, 1.0);
+      su1 = keepU(*su - f * fu / g2), sv1 = keepV(*sv - f * fv / g2);
       double q[12];
       crossing = surfaceD1(other, su1, sv1, q) && std::fabs(dot(plane.n, q) - plane.d) <=
                                                       std::max(0.1 * std::fabs(f), 1e-12 * (1.0 + std::fabs(plane.d)));
@@ -1837,7 +1861,7 @@ double planeSettle(const PlaneMap& plane, const int32_t* other, double du, doubl
       const double g = fu * a + fv * b;
       const double h = dot(plane.n, r + 12) * a * a + 2.0 * dot(plane.n, r + 18) * a * b + dot(plane.n, r + 15) * b * b;
       if (!(std::fabs(h) > 1e-300)) return f;
-      su1 = std::clamp(su1 - g / h * a, 0.0, 1.0), sv1 = std::clamp(sv1 - g / h * b, 0.0, 1.0);
+      su1 = keepU(su1 - g / h * a), sv1 = keepV(sv1 - g / h * b);
       // The contact is where the plane's value is least: a step that takes
       // the point farther from the plane leaves it where it is.
       double q[12];
@@ -1846,8 +1870,8 @@ double planeSettle(const PlaneMap& plane, const int32_t* other, double du, doubl
       if (!(g2 > 1e-300)) return f;
       su1 -= f * fu / g2, sv1 -= f * fv / g2;
     }
-    su1 = std::clamp(su1, 0.0, 1.0), sv1 = std::clamp(sv1, 0.0, 1.0);
-    const bool done = std::fabs(su1 - *su) + std::fabs(sv1 - *sv) < 1e-12;
+    su1 = keepU(su1), sv1 = keepV(sv1);
+    const bool done = wrappedGap(su1, *su, closed[0]) + wrappedGap(sv1, *sv, closed[1]) < 1e-12;
     *su = su1, *sv = sv1;
     if (done) return f;
   }
@@ -1879,7 +1903,8 @@ PlanePoint planeBoundaryPoint(const PlaneMap& plane, const int32_t* other, int c
     double su = in.su + 0.5 * du, sv = in.sv + 0.5 * dv;
     if (closedU) su -= std::floor(su);
     if (closedV) sv -= std::floor(sv);
-    planeSettle(plane, other, du, dv, &su, &sv);
+    const int closed[2] = {closedU, closedV};
+    planeSettle(plane, other, closed, du, dv, &su, &sv);
     PlanePoint m;
     if (!planePointAt(plane, other, su, sv, &m)) break;
     for (int c = 0; c < 3; ++c) m.t[c] = a.t[c];
@@ -1895,6 +1920,7 @@ PlanePoint planeBoundaryPoint(const PlaneMap& plane, const int32_t* other, int c
 // closed parameters are averaged across their seam.
 std::vector<PlanePoint> planeDensify(const PlaneMap& plane, const int32_t* other, int closedU, int closedV,
                                      const std::vector<PlanePoint>& chain, double tol) {
+  const int closed[2] = {closedU, closedV};
   std::vector<PlanePoint> out;
   out.reserve(2 * chain.size() + 16);
   auto mid = [](double a, double b, int closed) {
@@ -1913,7 +1939,7 @@ std::vector<PlanePoint> planeDensify(const PlaneMap& plane, const int32_t* other
     if (depth >= 10) return;
     double su = mid(a.su, b.su, closedU), sv = mid(a.sv, b.sv, closedV);
     const double value =
-        planeSettle(plane, other, wrapped(a.su, b.su, closedU), wrapped(a.sv, b.sv, closedV), &su, &sv);
+        planeSettle(plane, other, closed, wrapped(a.su, b.su, closedU), wrapped(a.sv, b.sv, closedV), &su, &sv);
     // A middle that did not reach the plane, or reached another branch, is
     // no point of the curve between a and b: the gap stays a chord.
     const double reach = 2.0 * std::max(std::fabs(dot(plane.n, a.p) - plane.d), std::fabs(dot(plane.n, b.p) - plane.d));
@@ -2238,6 +2264,7 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
     return q.pu >= -kInside && q.pu <= 1.0 + kInside && q.pv >= -kInside && q.pv <= 1.0 + kInside;
   };
   int first = 0;
+  const int closedUV[2] = {closedU, closedV};
   for (int c = 0; c < chains; ++c) {
     const int n = counts[static_cast<size_t>(c)];
     std::vector<PlanePoint> chain;
@@ -2247,7 +2274,7 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
       double su = static_cast<double>(r[0]) + r[2], sv = static_cast<double>(r[1]) + r[6];
       // A record the settling cannot bring within the tolerance of the
       // plane is no point of the section.
-      if (!(std::fabs(planeSettle(plane, other, r[3], r[4], &su, &sv)) <= *tol)) continue;
+      if (!(std::fabs(planeSettle(plane, other, closedUV, r[3], r[4], &su, &sv)) <= *tol)) continue;
       PlanePoint q{};
       if (!planePointAt(plane, other, su, sv, &q)) continue;
       Ev e;
