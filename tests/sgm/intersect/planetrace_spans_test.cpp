@@ -13,6 +13,7 @@
 #include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <GeomAPI_IntSS.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
@@ -40,6 +41,7 @@
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 #include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/intersect/ixocct.h"
 #include "tests/sgm/ixrandgeom.h"
 
 namespace {
@@ -515,6 +517,56 @@ TEST(PlaneSurfaceTraceSpans, ClosedSectionsInsideOneSpan) {
 
 TEST(PlaneSurfaceTraceSpans, WideSurfaces) {
   checkCases("wide", wide, {41, 42, 43, 44, 45, 46, 47, 48, 49, 53, 56, 61, 62, 67});
+}
+
+// A sphere or torus cut by a plane in a random direction a little inside
+// its farthest point that way, so that the section is a small closed curve
+// that may lie between the iso-lines of the start grid; the library's
+// section of the same surface is the reference.
+TEST(PlaneSurfaceTraceSpans, SmallSectionsOfSpheresAndTori) {
+  const float tol = 0.005f;
+  for (unsigned seed = 71; seed <= 130; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> p(-1, 1), depth(0.02, 0.2);
+    const bool torus = seed % 2 == 0;
+    const ixocct::Surface s = torus ? ixocct::torus(3.0, 1.0) : ixocct::sphere(2.0);
+    gp_Vec n(p(g), p(g), p(g));
+    if (n.Magnitude() < 0.1) n = gp_Vec(0.3, 0.2, 0.9);
+    const gp_Dir dir(n);
+    // The farthest point along the direction: on the sphere the radius, on
+    // the torus the tube's farthest point over the circle of centres.
+    gp_Pnt top(dir.X() * 2.0, dir.Y() * 2.0, dir.Z() * 2.0);
+    if (torus) {
+      const double h = std::hypot(dir.X(), dir.Y());
+      const gp_Vec radial = h > 1e-9 ? gp_Vec(dir.X() / h, dir.Y() / h, 0.0) : gp_Vec(1, 0, 0);
+      top = gp_Pnt(gp_XYZ(radial.X() * 3.0 + dir.X(), radial.Y() * 3.0 + dir.Y(), dir.Z()));
+    }
+    const Cut cut{top.Translated(gp_Vec(dir) * -depth(g)), dir};
+    const std::array<float, 4> w = planeWords(cut);
+    const Traced t = trace(planeBlob(w), s.blob, tol);
+    ASSERT_EQ(t.status, 0);
+    GeomAPI_IntSS ref(new Geom_Plane(gp_Pln(cut.at, cut.normal)), s.occ, 1e-7);
+    ASSERT_TRUE(ref.IsDone());
+    std::vector<std::vector<gp_Pnt>> lib;
+    for (int k = 1; k <= ref.NbLines(); ++k) {
+      const Handle(Geom_Curve)& c = ref.Line(k);
+      std::vector<gp_Pnt> run;
+      for (int i = 0; i <= 120; ++i)
+        run.push_back(c->Value(c->FirstParameter() + (c->LastParameter() - c->FirstParameter()) * i / 120.0));
+      lib.push_back(std::move(run));
+    }
+    ASSERT_FALSE(lib.empty());
+    const std::vector<std::vector<gp_Pnt>> ours = polylines(t);
+    const Lines ourLines(ours), libLines(lib);
+    double missed = 0.0, astray = 0.0;
+    for (const std::vector<gp_Pnt>& l : lib)
+      for (const gp_Pnt& q : l) missed = std::max(missed, ourLines.nearest(q));
+    for (const std::vector<gp_Pnt>& l : ours)
+      for (const gp_Pnt& q : l) astray = std::max(astray, libLines.nearest(q));
+    EXPECT_LE(missed, 2.0 * tol) << "the section missed";
+    EXPECT_LE(astray, 2.0 * tol) << "a traced point off the section";
+  }
 }
 
 }  // namespace
