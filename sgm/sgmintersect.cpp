@@ -195,6 +195,10 @@ constexpr int sgmIxPieceSamples = 5;
 constexpr int sgmIxMinPieces = 16;
 constexpr int sgmIxLocalSteps = 60;
 constexpr int sgmIxNetMaxOrder = 16;
+// The largest order of a net made for one piece and not kept (an offset's).
+constexpr int sgmIxWideOrder = 64;
+// The largest order of an interpolation (an offset base's w^2 C').
+constexpr int sgmIxColMaxOrder = 32;
 // Halves of stretches whose nets do not match the evaluator one tree may
 // make; stretches beyond are bounded from samples.
 constexpr int sgmIxTreeHalves = 4096;
@@ -272,7 +276,7 @@ void sgmIxNetOf(const SgmIxSpline& sp, int s, double a, double b, double* net) {
 
 // The point of the rational Bezier net (degree p) at s by de Casteljau's rule.
 void sgmIxNetPoint(const double* net, int p, double s, double* out) {
-  double d[4 * sgmIxNetMaxOrder];
+  double d[4 * sgmIxWideOrder];
   std::copy(net, net + 4 * (p + 1), d);
   for (int r = 1; r <= p; ++r)
     for (int k = 0; k <= p - r; ++k)
@@ -441,7 +445,7 @@ SgmIxPiece sgmIxPieceOfNet(const double* net, int p, double a, double b, double 
   q.a = a, q.b = b, q.smooth = true;
   q.ok = b > a;
   if (!q.ok) return q;
-  double pts[sgmIxNetMaxOrder][3];
+  double pts[sgmIxWideOrder][3];
   double size = 0.0;
   for (int k = 0; k <= p && q.ok; ++k) {
     q.ok = net[4 * k + 3] > 0.0;
@@ -482,8 +486,8 @@ SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
 // Bernstein values of degree p at the Chebyshev nodes of [0, 1] and the
 // inverse of their matrix, with its row-sum norm.
 struct SgmIxCollocation {
-  double node[sgmIxNetMaxOrder] = {};
-  double inverse[sgmIxNetMaxOrder][sgmIxNetMaxOrder] = {};
+  double node[sgmIxColMaxOrder] = {};
+  double inverse[sgmIxColMaxOrder][sgmIxColMaxOrder] = {};
   double norm = 0.0;
   bool ok = false;
 };
@@ -491,7 +495,7 @@ struct SgmIxCollocation {
 SgmIxCollocation sgmIxCollocationOf(int p) {
   SgmIxCollocation col;
   const int m = p + 1;
-  double a[sgmIxNetMaxOrder][2 * sgmIxNetMaxOrder] = {};
+  double a[sgmIxColMaxOrder][2 * sgmIxColMaxOrder] = {};
   for (int j = 0; j < m; ++j) {
     col.node[j] = 0.5 * (1.0 - std::cos((2.0 * j + 1.0) * M_PI / (2.0 * m)));
     const double s = col.node[j];
@@ -530,7 +534,7 @@ SgmIxCollocation sgmIxCollocationOf(int p) {
 const SgmIxCollocation& sgmIxCollocation(int p) {
   static const std::vector<SgmIxCollocation> table = [] {
     std::vector<SgmIxCollocation> t;
-    for (int q = 0; q < sgmIxNetMaxOrder; ++q) t.push_back(sgmIxCollocationOf(q));
+    for (int q = 0; q < sgmIxColMaxOrder; ++q) t.push_back(sgmIxCollocationOf(q));
     return t;
   }();
   return table[static_cast<size_t>(p)];
@@ -543,7 +547,7 @@ const SgmIxCollocation& sgmIxCollocation(int p) {
 // the net at 1/2 are the nets of the halves of the piece in t.
 struct SgmIxNet {
   int p = 0;
-  double h[4 * sgmIxNetMaxOrder] = {};
+  double h[4 * sgmIxWideOrder] = {};
   double err = 0.0, reach = 0.0;
   bool halvable = true;
 };
@@ -976,6 +980,211 @@ bool sgmIxConicNet(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
 
 bool sgmIxNetOver(const SgmIxSource& src, double a, double b, SgmIxNet* net);
 
+// A polynomial of degree n over [0, 1] in Bernstein form.
+struct SgmIxBern {
+  int n = 0;
+  double c[sgmIxWideOrder] = {};
+};
+
+double sgmIxChoose(int n, int k) {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(static_cast<size_t>(sgmIxWideOrder * sgmIxWideOrder), 0.0);
+    for (int i = 0; i < sgmIxWideOrder; ++i) {
+      t[static_cast<size_t>(i * sgmIxWideOrder)] = 1.0;
+      for (int j = 1; j <= i; ++j)
+        t[static_cast<size_t>(i * sgmIxWideOrder + j)] = t[static_cast<size_t>((i - 1) * sgmIxWideOrder + j - 1)] +
+                                                         t[static_cast<size_t>((i - 1) * sgmIxWideOrder + j)];
+    }
+    return t;
+  }();
+  return table[static_cast<size_t>(n * sgmIxWideOrder + k)];
+}
+
+// The product, false where its degree exceeds the widest net's.
+bool sgmIxBernMul(const SgmIxBern& a, const SgmIxBern& b, SgmIxBern* out) {
+  const int n = a.n + b.n;
+  if (n >= sgmIxWideOrder) return false;
+  SgmIxBern r;
+  r.n = n;
+  for (int i = 0; i <= a.n; ++i)
+    for (int j = 0; j <= b.n; ++j) r.c[i + j] += sgmIxChoose(a.n, i) * sgmIxChoose(b.n, j) * a.c[i] * b.c[j];
+  for (int k = 0; k <= n; ++k) r.c[k] /= sgmIxChoose(n, k);
+  *out = r;
+  return true;
+}
+
+// The same polynomial of degree n (n at least its own).
+SgmIxBern sgmIxBernRaise(const SgmIxBern& a, int n) {
+  SgmIxBern r;
+  r.n = n;
+  const int m = a.n;
+  for (int k = 0; k <= n; ++k) {
+    double v = 0.0;
+    for (int i = std::max(0, k - (n - m)); i <= std::min(m, k); ++i)
+      v += a.c[i] * sgmIxChoose(m, i) * sgmIxChoose(n - m, k - i);
+    r.c[k] = v / sgmIxChoose(n, k);
+  }
+  return r;
+}
+
+// The derivative.
+SgmIxBern sgmIxBernDer(const SgmIxBern& a) {
+  SgmIxBern r;
+  r.n = std::max(0, a.n - 1);
+  for (int i = 0; i < a.n; ++i) r.c[i] = a.n * (a.c[i + 1] - a.c[i]);
+  return r;
+}
+
+// x a + y b.
+SgmIxBern sgmIxBernSum(double x, const SgmIxBern& a, double y, const SgmIxBern& b) {
+  const int n = std::max(a.n, b.n);
+  const SgmIxBern ra = sgmIxBernRaise(a, n), rb = sgmIxBernRaise(b, n);
+  SgmIxBern r;
+  r.n = n;
+  for (int k = 0; k <= n; ++k) r.c[k] = x * ra.c[k] + y * rb.c[k];
+  return r;
+}
+
+// The offset's net to second order over [ua, ub] of the base's parameter,
+// from the base's net there (homogeneous X = w C and w, polynomials in the
+// net's s). The direction is G / |G| with G = axis x (X' w - X w') (w^2 |C'|
+// times axis x T), a polynomial; with rho linear and 1 / |G| at both ends,
+// rho^2 |G|^2 is a polynomial held by its net within [lo, hi], so that
+// |1 - rho |G|| <= eps = max(1 - sqrt(lo), sqrt(hi) - 1) and the offset lies
+// within |d| eps of X / w + d rho G, whose homogeneous net is X + d rho w G,
+// d the law's distance (a polynomial of degree 0, 1 or 3 in s). The base
+// net's rounding turns the direction by at most what it moves G over |G|.
+// False, the net as it was, where G may vanish, eps is not below 1/2 or
+// the degree exceeds the widest net's.
+bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet* net) {
+  const SgmIxSource& base = src.members[0];
+  using Kind = SgmIxSource::Kind;
+  if (base.kind != Kind::values && base.kind != Kind::spline && base.kind != Kind::ratBezier &&
+      base.kind != Kind::monomial)
+    return false;
+  const int p = net->p;
+  if (p < 1) return false;
+  SgmIxBern X[3], w;
+  X[0].n = X[1].n = X[2].n = w.n = p;
+  for (int k = 0; k <= p; ++k) {
+    for (int c = 0; c < 3; ++c) X[c].c[k] = net->h[4 * k + c];
+    w.c[k] = net->h[4 * k + 3];
+  }
+  // V = w^2 C' from the weights and the evaluator's first derivatives at
+  // the nodes, checked at the quarters and the ends inside the stretch.
+  const int q = base.kind == Kind::values ? p - 1 : 2 * p - 2;
+  if (q < 0 || q >= sgmIxColMaxOrder) return false;
+  const SgmIxCollocation& col = sgmIxCollocation(q);
+  if (!col.ok) return false;
+  const auto vAt = [&](double t, double* v) {
+    double h[4], r[12];
+    if (!base.at(t, h) || !sgmIxCurve(base.blob, t, r)) return false;
+    for (int c = 0; c < 3; ++c) v[c] = h[3] * h[3] * r[3 + c];
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+  };
+  double vs[sgmIxColMaxOrder][3], vmax = 0.0;
+  for (int j = 0; j <= q; ++j) {
+    if (!vAt(ua + (ub - ua) * col.node[j], vs[j])) return false;
+    for (int c = 0; c < 3; ++c) vmax = std::max(vmax, std::fabs(vs[j][c]));
+  }
+  SgmIxBern V[3];
+  for (int c = 0; c < 3; ++c) {
+    V[c].n = q;
+    for (int l = 0; l <= q; ++l) {
+      double v = 0.0;
+      for (int j = 0; j <= q; ++j) v += col.inverse[l][j] * vs[j][c];
+      V[c].c[l] = v;
+    }
+  }
+  const auto isBreak = [&](double x) {
+    const auto it = std::lower_bound(base.stretches.begin(), base.stretches.end(), x - 1e-12);
+    return it != base.stretches.end() && *it <= x + 1e-12;
+  };
+  double verr = 8.0 * (q + 1) * col.norm * 2.3e-16 * vmax;
+  for (double x : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const double t = ua + (ub - ua) * x;
+    if ((x == 0.0 && isBreak(ua)) || (x == 1.0 && isBreak(ub))) continue;
+    double v[3], e = 0.0;
+    if (!vAt(t, v)) return false;
+    for (int c = 0; c < 3; ++c) {
+      double y = 0.0;
+      SgmIxBern b = V[c];
+      for (int r = 1; r <= q; ++r)
+        for (int k = 0; k <= q - r; ++k) b.c[k] = (1.0 - x) * b.c[k] + x * b.c[k + 1];
+      y = b.c[0];
+      e = std::max(e, std::fabs(y - v[c]));
+    }
+    if (!(e <= 1e-9 * (vmax + 1e-300))) return false;
+    verr += 2.0 * e;
+  }
+  const double* A = src.axis;
+  SgmIxBern G[3] = {sgmIxBernSum(A[1], V[2], -A[2], V[1]), sgmIxBernSum(A[2], V[0], -A[0], V[2]),
+                    sgmIxBernSum(A[0], V[1], -A[1], V[0])};
+  SgmIxBern Q, sq;
+  for (int c = 0; c < 3; ++c) {
+    if (!sgmIxBernMul(G[c], G[c], &sq)) return false;
+    Q = c == 0 ? sq : sgmIxBernSum(1.0, Q, 1.0, sq);
+  }
+  const double q0 = Q.c[0], q1 = Q.c[Q.n];
+  if (!(q0 > 0.0 && q1 > 0.0)) return false;
+  SgmIxBern rho;
+  rho.n = 1, rho.c[0] = 1.0 / std::sqrt(q0), rho.c[1] = 1.0 / std::sqrt(q1);
+  SgmIxBern rr, R;
+  if (!sgmIxBernMul(rho, rho, &rr) || !sgmIxBernMul(rr, Q, &R)) return false;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int k = 0; k <= R.n; ++k) lo = std::min(lo, R.c[k]), hi = std::max(hi, R.c[k]);
+  if (!(lo > 0.0) || !std::isfinite(hi)) return false;
+  const double eps = std::max(1.0 - std::sqrt(lo), std::sqrt(hi) - 1.0);
+  if (!(eps < 0.5)) return false;
+  // The law's distance over [ua, ub].
+  SgmIxBern d;
+  if (src.d0 == src.d1) {
+    d.n = 0, d.c[0] = src.d0;
+  } else {
+    SgmIxBern S;
+    if (src.cubic[0] != 0.0 || src.cubic[1] != 0.0 || src.cubic[2] != 1.0 || src.cubic[3] != 0.0) {
+      const auto f = [&](double x) {
+        return ((src.cubic[0] * x + src.cubic[1]) * x + src.cubic[2]) * x + src.cubic[3];
+      };
+      const auto g = [&](double x) { return (3.0 * src.cubic[0] * x + 2.0 * src.cubic[1]) * x + src.cubic[2]; };
+      const double h = ub - ua;
+      S.n = 3, S.c[0] = f(ua), S.c[1] = f(ua) + g(ua) * h / 3.0, S.c[2] = f(ub) - g(ub) * h / 3.0, S.c[3] = f(ub);
+    } else {
+      S.n = 1, S.c[0] = ua, S.c[1] = ub;
+    }
+    d.n = S.n;
+    for (int k = 0; k <= S.n; ++k) d.c[k] = src.d0 + (src.d1 - src.d0) * (S.c[k] - src.s0) / (src.s1 - src.s0);
+  }
+  double dmax = 0.0;
+  for (int k = 0; k <= d.n; ++k) dmax = std::max(dmax, std::fabs(d.c[k]));
+  if (!std::isfinite(dmax)) return false;
+  SgmIxBern drw, dr;
+  if (!sgmIxBernMul(d, rho, &dr) || !sgmIxBernMul(dr, w, &drw)) return false;
+  SgmIxBern H[3];
+  for (int c = 0; c < 3; ++c) {
+    SgmIxBern m;
+    if (!sgmIxBernMul(drw, G[c], &m)) return false;
+    H[c] = sgmIxBernSum(1.0, X[c], 1.0, m);
+  }
+  const int n = H[0].n;
+  const SgmIxBern W = sgmIxBernRaise(w, n);
+  // V is off by verr at most, so G by sqrt(3) |axis| verr and the
+  // direction by twice that over |G| >= sqrt(lo) / max rho.
+  const double al = std::sqrt(sgmIxDot(A, A));
+  const double gmin = std::sqrt(lo) / std::max(rho.c[0], rho.c[1]);
+  const double turn = 2.0 * al * 3.0 * verr / gmin + 1e-14 * (1.0 + eps);
+  if (!std::isfinite(turn)) return false;
+  net->p = n;
+  for (int k = 0; k <= n; ++k) {
+    for (int c = 0; c < 3; ++c) net->h[4 * k + c] = H[c].c[k];
+    net->h[4 * k + 3] = W.c[k];
+  }
+  // The turn is rounding, which no halving resolves.
+  net->reach += dmax * eps;
+  net->err += dmax * turn;
+  return true;
+}
+
 // The offset's net: the base's over the same stretch moved by the middle
 // distance along the direction axis x tangent at the base net's chord. The
 // tangents of a rational Bezier curve with positive weights lie in the cone
@@ -988,8 +1197,15 @@ bool sgmIxOffsetNet(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
   const bool flip = ua > ub;
   if (flip) std::swap(ua, ub);
   if (!sgmIxNetOver(src.members[0], ua, ub, net)) return false;
+  if (sgmIxOffsetNetSecond(src, ua, ub, net)) {
+    if (flip) sgmIxReverseNet(net);
+    const double f = sgmIxMapNet(src.m, net);
+    net->err *= f, net->reach *= f;
+    net->halvable = false;
+    return true;
+  }
   const int p = net->p;
-  double pts[sgmIxNetMaxOrder][3];
+  double pts[sgmIxWideOrder][3];
   for (int k = 0; k <= p; ++k)
     for (int c = 0; c < 3; ++c) pts[k][c] = net->h[4 * k + c] / net->h[4 * k + 3];
   double chord[3] = {pts[p][0] - pts[0][0], pts[p][1] - pts[0][1], pts[p][2] - pts[0][2]};

@@ -138,7 +138,9 @@ inline FormCurve place(const FormCurve& in, const double* m) {
       for (int i = 0; i < 3; ++i)
         f.axis[i] = stored(word(r[3 * i] * in.axis[0] + r[3 * i + 1] * in.axis[1] + r[3 * i + 2] * in.axis[2]));
     }
-    std::vector<int32_t> d = {8, 1, 0, word(f.axis[0]), word(f.axis[1]), word(f.axis[2]), word(f.distance), 0};
+    // The base curve's blob at word 8 (from 1), after the axis and the
+    // distance.
+    std::vector<int32_t> d = {8, 1, 0, word(f.axis[0]), word(f.axis[1]), word(f.axis[2]), word(f.distance)};
     d.insert(d.end(), f.base.blob.begin(), f.base.blob.end());
     f.blob = geomtest::curveBlob(113, d);
     // The library offsets along T x V: ours along axis x T.
@@ -429,9 +431,6 @@ inline FormPair formPair(std::mt19937& g, Kind ka, Kind kb, ixrand::WideMeeting 
   std::uniform_real_distribution<double> where(0.05, 0.95), gapLength(0.01, 0.5), graze(std::log(1e-4), std::log(0.05));
   FormPair p;
   p.how = how;
-  // An offset is moved through its base and axis: it is taken first,
-  // where it stays as drawn.
-  if (kb == Kind::offset) std::swap(ka, kb);
   p.a = localCurve(g, ka);
   const FormCurve b = localCurve(g, kb);
   double ra[12], rb[12];

@@ -56,6 +56,38 @@ TEST(SgmIntersectForms, SplineReaderTakesWeightsAsAsked) {
   EXPECT_FALSE(SgmIxSplineRead(splineWithWeight(1.0).data(), 1, false, &out));
 }
 
+// The blob evaluates over its whole range, and its points lie on the
+// library's curves drawn beside it (so that the reference is the same
+// curve).
+void expectSameCurve(const ixforms::FormCurve& f, const std::string& what) {
+  for (int i = 0; i <= 8; ++i) {
+    double r[12];
+    int status = 0;
+    CrvevlDbl(f.blob.data(), i / 8.0, 0, r, &status);
+    ASSERT_NE(status, 1) << what << " at " << i / 8.0;
+    const gp_Pnt p(r[0], r[1], r[2]);
+    // The nearest of 400 samples of each library curve, narrowed by
+    // golden sections between its neighbours.
+    double near = HUGE_VAL;
+    for (const Handle(Geom_Curve) & c : f.occ) {
+      const double a = c->FirstParameter(), h = (c->LastParameter() - a) / 400;
+      int best = 0;
+      for (int k = 0; k <= 400; ++k)
+        if (p.Distance(c->Value(a + h * k)) < p.Distance(c->Value(a + h * best))) best = k;
+      double lo = a + h * std::max(0, best - 1), hi = a + h * std::min(400, best + 1);
+      for (int k = 0; k < 80; ++k) {
+        const double x = hi - 0.618 * (hi - lo), y = lo + 0.618 * (hi - lo);
+        if (p.Distance(c->Value(x)) < p.Distance(c->Value(y)))
+          hi = y;
+        else
+          lo = x;
+      }
+      near = std::min({near, p.Distance(c->Value(0.5 * (lo + hi))), p.Distance(c->Value(a + h * best))});
+    }
+    EXPECT_LT(near, 1e-9 * (1.0 + p.Distance(gp::Origin()))) << what << " at " << i / 8.0;
+  }
+}
+
 const char* kindName(ixforms::Kind k) {
   static const char* names[] = {"109",       "116",      "114",    "arc",       "ellipse",
                                 "hyperbola", "parabola", "offset", "projected", "composite"};
@@ -77,13 +109,11 @@ TEST(SgmIntersectForms, PairsOfEveryFormFindTheClosestPair) {
       const auto ka = static_cast<ixforms::Kind>(k % ixforms::kKinds);
       const auto kb = static_cast<ixforms::Kind>((k / ixforms::kKinds + seed) % ixforms::kKinds);
       const WideMeeting how = kinds[(k + seed) % 4];
-      // An offset against a projection is left to the library's own check.
-      if ((ka == ixforms::Kind::offset && kb == ixforms::Kind::projected) ||
-          (kb == ixforms::Kind::offset && ka == ixforms::Kind::projected))
-        continue;
       const ixforms::FormPair pair = ixforms::formPair(g, ka, kb, how);
       const std::string what = "seed " + std::to_string(seed) + " pair " + std::to_string(k) + " " + kindName(ka) +
                                "/" + kindName(kb) + " meeting " + std::to_string(static_cast<int>(how));
+      expectSameCurve(pair.a, what + " first");
+      expectSameCurve(pair.b, what + " second");
       double want = HUGE_VAL, sampled = HUGE_VAL;
       std::vector<gp_Pnt> sa, sb;
       for (const auto& [f, s] : {std::pair{&pair.a, &sa}, std::pair{&pair.b, &sb}})
