@@ -12,7 +12,9 @@
 #include "geom/build/curvebreaks.h"
 #include "sgm/sgmmassprop.h"
 
+#include "geom/eval/evalrefhooks.h"
 #include "geom/eval/geobsplinebasis.h"
+#include "geom/eval/geosurface.h"
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geocurveforms.h"
 #include "geom/eval/geocurvespline.h"
@@ -591,7 +593,7 @@ void sgmIxReverseNet(SgmIxNet* net) {
 // - projected: the embedded curve's net carried through the projection.
 // Every kind ends in the blob's placement. Other curves have none.
 struct SgmIxSource {
-  enum class Kind { none, values, spline, ratBezier, monomial, conic, composite, offset, projected };
+  enum class Kind { none, values, spline, ratBezier, monomial, conic, composite, offset, projected, onSurface };
   Kind kind = Kind::none;
   bool ok = false;
   int degree = 0;
@@ -613,6 +615,16 @@ struct SgmIxSource {
   double map[12] = {};
   std::vector<SgmIxSource> members;  // a composite's; an offset's base; the embedded curve
   std::vector<double> breaks;        // a composite's breakpoints
+  // An iso-line of a B-spline surface: the value held and whether v runs;
+  // the surface's orientation code, ranges and closure flags, its counts,
+  // orders, knots and weights (none when it has none).
+  double held = 0.0;
+  bool alongV = false;
+  int orient = 0, nu = 0, nv = 0, ku = 0, kv = 0, clampU = 1, clampV = 1;
+  double a0 = 0.0, a1 = 1.0, b0 = 0.0, b1 = 1.0;
+  const int32_t* uKnots = nullptr;
+  const int32_t* vKnots = nullptr;
+  const int32_t* weights = nullptr;
   double T(double t) const { return reversed ? r1 + t * (r0 - r1) : r0 + t * (r1 - r0); }
   // The blob's t at its parameter T.
   double tOf(double x) const { return reversed ? (r1 - x) / (r1 - r0) : (x - r0) / (r1 - r0); }
@@ -629,6 +641,37 @@ bool SgmIxSource::at(double t, double* h) const {
   }
   const double x = T(t);
   for (int c = 0; c < 4; ++c) h[c] = 0.0;
+  if (kind == Kind::onSurface) {
+    double r[12];
+    if (!sgmIxCurve(blob, t, r)) return false;
+    double w = 1.0;
+    if (weights != nullptr) {
+      // The surface's parameters as its evaluator takes them: oriented,
+      // clamped where it is not closed, and into its knots' ranges.
+      const double uv[2] = {alongV ? held : x, alongV ? x : held};
+      static const int source[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+      double st[2];
+      for (int k = 0; k < 2; ++k) {
+        const int f = source[orient][k];
+        st[k] = f == 0 ? uv[0] : f == 1 ? uv[1] : f == -1 ? 1.0 - uv[0] : 1.0 - uv[1];
+      }
+      if (clampU) st[0] = std::clamp(st[0], 0.0, 1.0);
+      if (clampV) st[1] = std::clamp(st[1], 0.0, 1.0);
+      const double S = a0 + st[0] * (a1 - a0), U = b0 + st[1] * (b1 - b0);
+      const int spanU = sgmbsp::curveSpan(uKnots, nu, ku, S), spanV = sgmbsp::curveSpan(vKnots, nv, kv, U);
+      if (spanU == 0 || spanV == 0) return false;
+      double bu[4 * sgmIxNetMaxOrder], bv[4 * sgmIxNetMaxOrder], work[7 * sgmIxNetMaxOrder];
+      sgmbsp::basisDers(uKnots, spanU - 1, ku, S, 0, 0.0, bu, work);
+      sgmbsp::basisDers(vKnots, spanV - 1, kv, U, 0, 0.0, bv, work);
+      w = 0.0;
+      for (int j = 0; j < kv; ++j)
+        for (int i = 0; i < ku; ++i)
+          w += bu[i] * bv[j] * sgmIxWord(weights, static_cast<long long>(spanV - kv + j) * nu + (spanU - ku + i));
+    }
+    for (int c = 0; c < 3; ++c) h[c] = w * r[c];
+    h[3] = w;
+    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
+  }
   if (kind == Kind::spline) {
     const int span = sgmbsp::curveSpan(spline.knotWords, spline.n, spline.k, x);
     if (span == 0) return false;
@@ -835,6 +878,38 @@ SgmIxSource sgmIxSourceOf(const int32_t* blob, int depth = 0) {
       for (double u : src.members[0].stretches) at.push_back(u);
       src.kind = Kind::offset;
       src.stretches = sgmIxStretches(src, at);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_ON_SURFACE: {
+      // An iso-line of a B-spline surface the blob carries (kind 1), over
+      // parameters the evaluator takes as they stand: within a span of the
+      // surface in the running parameter a rational polynomial of the
+      // surface's order there, the weights from its basis.
+      if (d[0] != 1 || !(src.r0 >= 0.0 && src.r1 <= 1.0)) return src;
+      const int32_t* surface = d + d[1] - 1;
+      const int32_t* base = nullptr;
+      if (GeomEvalBaseSurface(surface, &base) != 0 || base == nullptr || base[0] != SGM_SURFACE_FORM_BSPLINE ||
+          !SgmSurfaceFormDataFits(base) || surface[4] < 0 || surface[4] > 7)
+        return src;
+      const int32_t* sd = base + base[5] - 1;
+      src.nu = sd[0], src.nv = sd[1], src.ku = sd[2], src.kv = sd[3];
+      if (src.ku < 1 || src.kv < 1 || src.ku > sgmIxNetMaxOrder || src.kv > sgmIxNetMaxOrder || src.nu < src.ku ||
+          src.nv < src.kv)
+        return src;
+      src.uKnots = sd + 5, src.vKnots = sd + 5 + src.nu + src.ku;
+      src.weights = sd[4] == 1 ? sd + 5 + src.nu + src.ku + src.nv + src.kv : nullptr;
+      for (int w = 0; src.weights != nullptr && w < src.nu * src.nv; ++w)
+        if (!(sgmIxWord(src.weights, w) > 0.0)) return src;
+      src.orient = surface[4];
+      src.clampU = surface[24] == 0 && surface[22] == 0, src.clampV = surface[24] == 0 && surface[23] == 0;
+      src.a0 = sgmIxWord(surface, 18), src.a1 = sgmIxWord(surface, 19);
+      src.b0 = sgmIxWord(surface, 20), src.b1 = sgmIxWord(surface, 21);
+      src.alongV = d[2] == 1, src.held = sgmIxWord(d, 3);
+      std::vector<double> ub, vb;
+      if (!std::isfinite(src.held) || !SgmSurfaceKnotBreaks(surface, &ub, &vb)) return src;
+      src.kind = Kind::onSurface, src.degree = std::max(src.ku, src.kv) - 1;
+      src.stretches = sgmIxStretches(src, src.alongV ? vb : ub);
       src.ok = true;
       return src;
     }
@@ -1060,7 +1135,7 @@ bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet
   const SgmIxSource& base = src.members[0];
   using Kind = SgmIxSource::Kind;
   if (base.kind != Kind::values && base.kind != Kind::spline && base.kind != Kind::ratBezier &&
-      base.kind != Kind::monomial)
+      base.kind != Kind::monomial && base.kind != Kind::onSurface)
     return false;
   const int p = net->p;
   if (p < 1) return false;
@@ -1265,6 +1340,7 @@ bool sgmIxNetOver(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
     case Kind::spline:
     case Kind::ratBezier:
     case Kind::monomial:
+    case Kind::onSurface:
       return sgmIxInterpolatedNet(src, a, b, net);
     case Kind::conic:
       return sgmIxConicNet(src, a, b, net);

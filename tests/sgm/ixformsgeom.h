@@ -1,7 +1,8 @@
 // Curves of the rational Bezier (109), monomial (116) and double-precision
 // monomial (114) segment forms, arcs (104), ellipses, hyperbolas and
 // parabolas (107), offsets (113) of B-splines, projections (120) of
-// B-splines onto planes and composites (105) of these, drawn from a seed and
+// B-splines onto planes, composites (105) of these and iso-lines (110) of
+// B-spline surfaces, drawn from a seed and
 // built as a blob and as the library's curves (one per segment or member)
 // on the values the blob's words hold. Segments join at C0 joints, some
 // across narrow spans; weights run from 0.05 to 20; blobs run either way.
@@ -41,8 +42,20 @@ namespace ixforms {
 using geomtest::word;
 using ixrand::stored;
 
-enum class Kind { ratBezier, monomial, doublePoly, arc, ellipse, hyperbola, parabola, offset, projected, composite };
-constexpr int kKinds = 10;
+enum class Kind {
+  ratBezier,
+  monomial,
+  doublePoly,
+  arc,
+  ellipse,
+  hyperbola,
+  parabola,
+  offset,
+  projected,
+  composite,
+  isoLine
+};
+constexpr int kKinds = 11;
 
 struct FormCurve {
   Kind kind = Kind::arc;
@@ -383,6 +396,35 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
         bs->SetPole(i, gp_Pnt(p.X() - f1 * nv[0], p.Y() - f1 * nv[1], p.Z() - f1 * nv[2]));
       }
       f.occ.push_back(bs);
+      break;
+    }
+    case Kind::isoLine: {
+      // An iso-line of a wide B-spline surface: at a random value, at one
+      // of the surface's knots (a C0 line among them) or along a side (a
+      // collapsed one among them), over the whole range or a part.
+      const ixrand::Surface sf = ixrand::wideSurface(g, 6);
+      const bool alongV = unit(g) < 0.5;
+      const int32_t* sd = sf.blob.data() + sf.blob[5] - 1;
+      const int nu = sd[0], nv = sd[1], ku = sd[2], kv = sd[3];
+      const int32_t* held = alongV ? sd + 5 : sd + 5 + nu + ku;
+      const int count = alongV ? nu + ku : nv + kv;
+      const double pick = unit(g);
+      double c = unit(g);
+      if (pick < 0.25)
+        c = stored(held[std::uniform_int_distribution<int>(0, count - 1)(g)]);
+      else if (pick < 0.35)
+        c = unit(g) < 0.5 ? 0.0 : 1.0;
+      c = stored(word(c));
+      double r0 = 0.0, r1 = 1.0;
+      if (unit(g) < 0.3) {
+        r0 = stored(word(0.6 * unit(g))), r1 = stored(word(r0 + 0.1 + (0.9 - r0) * unit(g)));
+        r1 = std::min(r1, 1.0);
+      }
+      std::vector<int32_t> d = {1, 5, alongV ? 1 : 0, word(c)};
+      d.insert(d.end(), sf.blob.begin(), sf.blob.end());
+      f.blob = geomtest::curveBlob(110, d, r0, r1, direction);
+      const Handle(Geom_Curve) iso = alongV ? sf.occ->UIso(c) : sf.occ->VIso(c);
+      f.occ.push_back(r0 == 0.0 && r1 == 1.0 ? iso : trimmed(iso, r0, r1));
       break;
     }
     case Kind::composite: {

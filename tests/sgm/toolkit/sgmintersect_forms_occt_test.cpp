@@ -1,5 +1,5 @@
-// The closest pair of two curves of the segment, conic, offset, projected
-// and composite forms against the modelling library's curve-curve extrema
+// The closest pair of two curves of the segment, conic, offset, projected,
+// composite and iso-line forms against the modelling library's curve-curve extrema
 // and a dense sampling of its curves on the same data; and the B-spline
 // blob reader the search's nets and interpolations share.
 #include <gtest/gtest.h>
@@ -89,8 +89,8 @@ void expectSameCurve(const ixforms::FormCurve& f, const std::string& what) {
 }
 
 const char* kindName(ixforms::Kind k) {
-  static const char* names[] = {"109",       "116",      "114",    "arc",       "ellipse",
-                                "hyperbola", "parabola", "offset", "projected", "composite"};
+  static const char* names[] = {"109",      "116",    "114",       "arc",       "ellipse", "hyperbola",
+                                "parabola", "offset", "projected", "composite", "iso"};
   return names[static_cast<int>(k)];
 }
 
