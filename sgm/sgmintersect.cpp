@@ -641,6 +641,20 @@ bool SgmIxSource::at(double t, double* h) const {
   }
   const double x = T(t);
   for (int c = 0; c < 4; ++c) h[c] = 0.0;
+  if (kind == Kind::projected) {
+    // The embedded curve's homogeneous values through the projection and
+    // the placement.
+    double e[4];
+    if (!members[0].at(x, e)) return false;
+    for (const double* map3 : {map, m}) {
+      double y[3];
+      for (int r = 0; r < 3; ++r)
+        y[r] = map3[4 * r] * e[0] + map3[4 * r + 1] * e[1] + map3[4 * r + 2] * e[2] + map3[4 * r + 3] * e[3];
+      for (int r = 0; r < 3; ++r) e[r] = y[r];
+    }
+    for (int c = 0; c < 4; ++c) h[c] = e[c];
+    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
+  }
   if (kind == Kind::onSurface) {
     double r[12];
     if (!sgmIxCurve(blob, t, r)) return false;
@@ -1134,63 +1148,100 @@ SgmIxBern sgmIxBernSum(double x, const SgmIxBern& a, double y, const SgmIxBern& 
 bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet* net) {
   const SgmIxSource& base = src.members[0];
   using Kind = SgmIxSource::Kind;
-  if (base.kind != Kind::values && base.kind != Kind::spline && base.kind != Kind::ratBezier &&
-      base.kind != Kind::monomial && base.kind != Kind::onSurface)
-    return false;
   const int p = net->p;
   if (p < 1) return false;
   SgmIxBern X[3], w;
   X[0].n = X[1].n = X[2].n = w.n = p;
+  double hmax = 0.0, wmax = 0.0;
   for (int k = 0; k <= p; ++k) {
-    for (int c = 0; c < 3; ++c) X[c].c[k] = net->h[4 * k + c];
-    w.c[k] = net->h[4 * k + 3];
-  }
-  // V = w^2 C' from the weights and the evaluator's first derivatives at
-  // the nodes, checked at the quarters and the ends inside the stretch.
-  const int q = base.kind == Kind::values ? p - 1 : 2 * p - 2;
-  if (q < 0 || q >= sgmIxColMaxOrder) return false;
-  const SgmIxCollocation& col = sgmIxCollocation(q);
-  if (!col.ok) return false;
-  const auto vAt = [&](double t, double* v) {
-    double h[4], r[12];
-    if (!base.at(t, h) || !sgmIxCurve(base.blob, t, r)) return false;
-    for (int c = 0; c < 3; ++c) v[c] = h[3] * h[3] * r[3 + c];
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-  };
-  double vs[sgmIxColMaxOrder][3], vmax = 0.0;
-  for (int j = 0; j <= q; ++j) {
-    if (!vAt(ua + (ub - ua) * col.node[j], vs[j])) return false;
-    for (int c = 0; c < 3; ++c) vmax = std::max(vmax, std::fabs(vs[j][c]));
+    for (int c = 0; c < 3; ++c) X[c].c[k] = net->h[4 * k + c], hmax = std::max(hmax, std::fabs(X[c].c[k]));
+    w.c[k] = net->h[4 * k + 3], wmax = std::max(wmax, w.c[k]);
   }
   SgmIxBern V[3];
-  for (int c = 0; c < 3; ++c) {
-    V[c].n = q;
-    for (int l = 0; l <= q; ++l) {
-      double v = 0.0;
-      for (int j = 0; j <= q; ++j) v += col.inverse[l][j] * vs[j][c];
-      V[c].c[l] = v;
-    }
-  }
-  const auto isBreak = [&](double x) {
-    const auto it = std::lower_bound(base.stretches.begin(), base.stretches.end(), x - 1e-12);
-    return it != base.stretches.end() && *it <= x + 1e-12;
+  double verr = 0.0;
+  // Sources whose values are homogeneous polynomials between their stretches.
+  const auto polynomial = [](const SgmIxSource& x) {
+    const SgmIxSource* y = x.kind == Kind::projected ? &x.members[0] : &x;
+    return y->kind == Kind::values || y->kind == Kind::spline || y->kind == Kind::ratBezier ||
+           y->kind == Kind::monomial || y->kind == Kind::onSurface;
   };
-  double verr = 8.0 * (q + 1) * col.norm * 2.3e-16 * vmax;
-  for (double x : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-    const double t = ua + (ub - ua) * x;
-    if ((x == 0.0 && isBreak(ua)) || (x == 1.0 && isBreak(ub))) continue;
-    double v[3], e = 0.0;
-    if (!vAt(t, v)) return false;
+  if (base.kind == Kind::conic && base.conic != 2) {
+    // A circle's or an ellipse's tangent along its net: (-a Y, b X) of the
+    // unit circle's homogeneous quadratic (X, Y, W), turned and placed as
+    // its points are, against the angle where the angle falls.
+    const double ta = base.th0 + base.T(ua) * (base.th1 - base.th0), tb = base.th0 + base.T(ub) * (base.th1 - base.th0);
+    const double mid = 0.5 * (ta + tb), sign = tb > ta ? 1.0 : -1.0;
+    const double cx[3] = {std::cos(ta), std::cos(mid), std::cos(tb)},
+                 cy[3] = {std::sin(ta), std::sin(mid), std::sin(tb)};
+    double scale = 0.0;
     for (int c = 0; c < 3; ++c) {
-      double y = 0.0;
-      SgmIxBern b = V[c];
-      for (int r = 1; r <= q; ++r)
-        for (int k = 0; k <= q - r; ++k) b.c[k] = (1.0 - x) * b.c[k] + x * b.c[k + 1];
-      y = b.c[0];
-      e = std::max(e, std::fabs(y - v[c]));
+      V[c].n = 2;
+      for (int r = 0; r < 3; ++r) scale += std::fabs(base.m[4 * c + r]);
     }
-    if (!(e <= 1e-9 * (vmax + 1e-300))) return false;
-    verr += 2.0 * e;
+    for (int k = 0; k < 3; ++k) {
+      const double lx = -sign * base.ax * cy[k], ly = sign * base.ay * cx[k];
+      const double d[3] = {base.rc * lx + base.rs * ly, base.rc * ly - base.rs * lx, 0.0};
+      for (int c = 0; c < 3; ++c)
+        V[c].c[k] = base.m[4 * c] * d[0] + base.m[4 * c + 1] * d[1] + base.m[4 * c + 2] * d[2];
+    }
+    verr = 1e-14 * (std::fabs(base.ax) + std::fabs(base.ay)) * (1.0 + scale);
+  } else if (polynomial(base)) {
+    // V = w^2 C' from the weights and the evaluator's first derivatives at
+    // the nodes, checked at the quarters and the ends inside the stretch.
+    const int q = (base.kind == Kind::projected ? base.members[0].kind : base.kind) == Kind::values ? p - 1 : 2 * p - 2;
+    if (q < 0 || q >= sgmIxColMaxOrder) return false;
+    const SgmIxCollocation& col = sgmIxCollocation(q);
+    if (!col.ok) return false;
+    const auto vAt = [&](double t, double* v) {
+      double h[4], r[12];
+      if (!base.at(t, h) || !sgmIxCurve(base.blob, t, r)) return false;
+      for (int c = 0; c < 3; ++c) v[c] = h[3] * h[3] * r[3 + c];
+      return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    };
+    double vs[sgmIxColMaxOrder][3], vmax = 0.0;
+    for (int j = 0; j <= q; ++j) {
+      if (!vAt(ua + (ub - ua) * col.node[j], vs[j])) return false;
+      for (int c = 0; c < 3; ++c) vmax = std::max(vmax, std::fabs(vs[j][c]));
+    }
+    for (int c = 0; c < 3; ++c) {
+      V[c].n = q;
+      for (int l = 0; l <= q; ++l) {
+        double v = 0.0;
+        for (int j = 0; j <= q; ++j) v += col.inverse[l][j] * vs[j][c];
+        V[c].c[l] = v;
+      }
+    }
+    const auto isBreak = [&](double x) {
+      const auto it = std::lower_bound(base.stretches.begin(), base.stretches.end(), x - 1e-12);
+      return it != base.stretches.end() && *it <= x + 1e-12;
+    };
+    verr = 8.0 * (q + 1) * col.norm * 2.3e-16 * vmax;
+    for (double x : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+      const double t = ua + (ub - ua) * x;
+      if ((x == 0.0 && isBreak(ua)) || (x == 1.0 && isBreak(ub))) continue;
+      double v[3], e = 0.0;
+      if (!vAt(t, v)) return false;
+      for (int c = 0; c < 3; ++c) {
+        SgmIxBern b = V[c];
+        for (int r = 1; r <= q; ++r)
+          for (int k = 0; k <= q - r; ++k) b.c[k] = (1.0 - x) * b.c[k] + x * b.c[k + 1];
+        e = std::max(e, std::fabs(b.c[0] - v[c]));
+      }
+      if (!(e <= 1e-9 * (vmax + 1e-300))) return false;
+      verr += 2.0 * e;
+    }
+  } else {
+    // V = X' w - X w' of the net itself (per unit of s), off by what the
+    // net's error and rounding e in its points move it: 4 p (e wmax + hmax
+    // 1e-15 wmax) at most.
+    const SgmIxBern wd = sgmIxBernDer(w);
+    for (int c = 0; c < 3; ++c) {
+      SgmIxBern l, r;
+      if (!sgmIxBernMul(sgmIxBernDer(X[c]), w, &l) || !sgmIxBernMul(X[c], wd, &r)) return false;
+      V[c] = sgmIxBernSum(1.0, l, -1.0, r);
+    }
+    const double e = wmax * net->err + 1e-15 * hmax;
+    verr = 4.0 * p * (e * wmax + hmax * 1e-15 * wmax) + 1e-15 * (p + 1) * hmax * wmax;
   }
   const double* A = src.axis;
   SgmIxBern G[3] = {sgmIxBernSum(A[1], V[2], -A[2], V[1]), sgmIxBernSum(A[2], V[0], -A[0], V[2]),
@@ -1248,7 +1299,13 @@ bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet
   const double al = std::sqrt(sgmIxDot(A, A));
   const double gmin = std::sqrt(lo) / std::max(rho.c[0], rho.c[1]);
   const double turn = 2.0 * al * 3.0 * verr / gmin + 1e-14 * (1.0 + eps);
-  if (!std::isfinite(turn)) return false;
+  // The same error moves each point of the net by up to d rho w / W times
+  // it (the Bernstein products' weights sum to 1), which halving does not
+  // resolve either: the net's scatter about its chord may hold twice that.
+  double wmin = HUGE_VAL;
+  for (int k = 0; k <= p; ++k) wmin = std::min(wmin, w.c[k]);
+  const double moved = dmax * std::max(rho.c[0], rho.c[1]) * wmax / wmin * 3.0 * al * verr;
+  if (!std::isfinite(turn) || !std::isfinite(moved)) return false;
   net->p = n;
   for (int k = 0; k <= n; ++k) {
     for (int c = 0; c < 3; ++c) net->h[4 * k + c] = H[c].c[k];
@@ -1256,7 +1313,7 @@ bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet
   }
   // The turn is rounding, which no halving resolves.
   net->reach += dmax * eps;
-  net->err += dmax * turn;
+  net->err += dmax * turn + 2.0 * moved;
   return true;
 }
 

@@ -53,7 +53,8 @@ enum class Kind {
   offset,
   projected,
   composite,
-  isoLine
+  isoLine,
+  spline  // a plain B-spline, drawn as an offset's base only
 };
 constexpr int kKinds = 11;
 
@@ -61,8 +62,11 @@ struct FormCurve {
   Kind kind = Kind::arc;
   std::vector<int32_t> blob;
   std::vector<Handle(Geom_Curve)> occ;
-  // An offset's base and its data, rebuilt when the curve is moved.
-  ixrand::Curve base;
+  // An offset's base (one) and its data, rebuilt when the curve is moved.
+  std::vector<FormCurve> base;
+  // Whether the blob runs against its library curves (a conic whose angle
+  // falls, or a blob that runs backwards).
+  bool backward = false;
   double axis[3] = {}, distance = 0.0;
 };
 
@@ -147,17 +151,32 @@ inline FormCurve place(const FormCurve& in, const double* m) {
   if (f.kind == Kind::offset) {
     if (m != nullptr) {
       const double r[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-      f.base = ixrand::moved(in.base, r, gp_Vec(m[3], m[7], m[11]));
+      f.base = {place(in.base[0], m)};
       for (int i = 0; i < 3; ++i)
         f.axis[i] = stored(word(r[3 * i] * in.axis[0] + r[3 * i + 1] * in.axis[1] + r[3 * i + 2] * in.axis[2]));
     }
     // The base curve's blob at word 8 (from 1), after the axis and the
     // distance.
     std::vector<int32_t> d = {8, 1, 0, word(f.axis[0]), word(f.axis[1]), word(f.axis[2]), word(f.distance)};
-    d.insert(d.end(), f.base.blob.begin(), f.base.blob.end());
+    d.insert(d.end(), f.base[0].blob.begin(), f.base[0].blob.end());
     f.blob = geomtest::curveBlob(113, d);
-    // The library offsets along T x V: ours along axis x T.
-    f.occ = {new Geom_OffsetCurve(f.base.occ, -f.distance, gp_Dir(f.axis[0], f.axis[1], f.axis[2]))};
+    // The library offsets along T x V: ours along axis x T, T the tangent
+    // of the base as its blob runs. The library's curves run forward and
+    // are offset between their C0 joints.
+    f.occ.clear();
+    const double along = f.base[0].backward ? 1.0 : -1.0;
+    for (const Handle(Geom_Curve) & c : f.base[0].occ) {
+      Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(c);
+      std::vector<double> cuts = {bs->FirstParameter()};
+      for (int i = 2; i < bs->NbKnots(); ++i)
+        if (bs->Multiplicity(i) >= bs->Degree()) cuts.push_back(bs->Knot(i));
+      cuts.push_back(bs->LastParameter());
+      for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+        if (cuts.size() > 2) piece->Segment(cuts[i], cuts[i + 1]);
+        f.occ.push_back(new Geom_OffsetCurve(piece, along * f.distance, gp_Dir(f.axis[0], f.axis[1], f.axis[2])));
+      }
+    }
     return f;
   }
   if (m == nullptr) return f;
@@ -299,6 +318,7 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
                                    0.0, 1.0, direction);
       double v[6];
       for (int i = 0; i < 6; ++i) v[i] = stored(f.blob[21 + i]);
+      f.backward = v[5] < v[4];
       Handle(Geom_Circle) c = new Geom_Circle(gp_Ax2(gp_Pnt(v[1], v[2], v[0]), gp::DZ()), v[3]);
       f.occ.push_back(trimmed(c, v[4], v[5]));
       break;
@@ -332,6 +352,7 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
       // about z (x' = rc x + rs y, y' = rc y - rs x) and raised to z.
       Handle(Geom_Curve) local;
       double RC, RS, Z;
+      f.backward = kind != Kind::hyperbola && v[kind == Kind::parabola ? 3 : 5] < v[kind == Kind::parabola ? 2 : 4];
       if (kind == Kind::parabola) {
         Z = v[1], RC = v[10], RS = v[11];
         const double s0 = v[2], s1 = v[3], cx2 = v[4], cx1 = v[5], cy2 = v[6], cy1 = v[7], cx0 = v[8], cy0 = v[9];
@@ -368,15 +389,23 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
       break;
     }
     case Kind::offset: {
-      ixrand::Curve c;
-      do c = ixrand::curve(g, 6);
-      while (c.order < 3);
-      f.base = c;
+      // Of a B-spline, a rational Bezier or monomial chain, an arc, an
+      // ellipse or a projection.
+      static const Kind bases[7] = {Kind::spline, Kind::spline,  Kind::ratBezier, Kind::monomial,
+                                    Kind::arc,    Kind::ellipse, Kind::projected};
+      f.base = {localCurve(g, bases[std::uniform_int_distribution<int>(0, 6)(g)])};
       const double ax = sym(g), ay = sym(g), az = 1.0 + unit(g);
       const gp_Vec axis(ax, ay, az);
       for (int i = 0; i < 3; ++i) f.axis[i] = stored(word(axis.Coord(i + 1)));
       const double reach = 0.05 + 0.5 * unit(g);
       f.distance = stored(word(reach * (unit(g) < 0.5 ? -1 : 1)));
+      break;
+    }
+    case Kind::spline: {
+      ixrand::Curve c;
+      do c = ixrand::curve(g, 6);
+      while (c.order < 3);
+      f.blob = c.blob, f.occ = {c.occ};
       break;
     }
     case Kind::projected: {
@@ -455,6 +484,7 @@ inline FormCurve localCurve(std::mt19937& g, Kind kind) {
     }
   }
   if (kind == Kind::offset) f = place(f, nullptr);
+  f.backward = f.backward != (f.blob[4] != 0);
   return f;
 }
 
