@@ -1311,9 +1311,11 @@ bool sgmIxOffsetNetSecond(const SgmIxSource& src, double ua, double ub, SgmIxNet
     for (int c = 0; c < 3; ++c) net->h[4 * k + c] = H[c].c[k];
     net->h[4 * k + 3] = W.c[k];
   }
-  // The turn is rounding, which no halving resolves.
-  net->reach += dmax * eps;
-  net->err += dmax * turn + 2.0 * moved;
+  // The turn is rounding, which no halving resolves, and so is what it
+  // takes of eps: |G| may be off by sqrt(3) |axis| verr.
+  const double noise = std::min(eps, 2.0 * 3.0 * al * verr * std::max(rho.c[0], rho.c[1]));
+  net->reach += dmax * (eps - noise);
+  net->err += dmax * (turn + noise) + 2.0 * moved;
   return true;
 }
 
