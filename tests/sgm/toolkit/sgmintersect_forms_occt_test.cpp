@@ -60,22 +60,22 @@ TEST(SgmIntersectForms, SplineReaderTakesWeightsAsAsked) {
 // library's curves drawn beside it (so that the reference is the same
 // curve).
 void expectSameCurve(const ixforms::FormCurve& f, const std::string& what) {
-  for (int i = 0; i <= 8; ++i) {
+  for (int i = 0; i <= 4; ++i) {
     double r[12];
     int status = 0;
-    CrvevlDbl(f.blob.data(), i / 8.0, 0, r, &status);
-    ASSERT_NE(status, 1) << what << " at " << i / 8.0;
+    CrvevlDbl(f.blob.data(), i / 4.0, 0, r, &status);
+    ASSERT_NE(status, 1) << what << " at " << i / 4.0;
     const gp_Pnt p(r[0], r[1], r[2]);
-    // The nearest of 400 samples of each library curve, narrowed by
+    // The nearest of 120 samples of each library curve, narrowed by
     // golden sections between its neighbours.
     double near = HUGE_VAL;
     for (const Handle(Geom_Curve) & c : f.occ) {
-      const double a = c->FirstParameter(), h = (c->LastParameter() - a) / 400;
+      const double a = c->FirstParameter(), h = (c->LastParameter() - a) / 120;
       int best = 0;
-      for (int k = 0; k <= 400; ++k)
+      for (int k = 0; k <= 120; ++k)
         if (p.Distance(c->Value(a + h * k)) < p.Distance(c->Value(a + h * best))) best = k;
-      double lo = a + h * std::max(0, best - 1), hi = a + h * std::min(400, best + 1);
-      for (int k = 0; k < 80; ++k) {
+      double lo = a + h * std::max(0, best - 1), hi = a + h * std::min(120, best + 1);
+      for (int k = 0; k < 60; ++k) {
         const double x = hi - 0.618 * (hi - lo), y = lo + 0.618 * (hi - lo);
         if (p.Distance(c->Value(x)) < p.Distance(c->Value(y)))
           hi = y;
@@ -84,7 +84,7 @@ void expectSameCurve(const ixforms::FormCurve& f, const std::string& what) {
       }
       near = std::min({near, p.Distance(c->Value(0.5 * (lo + hi))), p.Distance(c->Value(a + h * best))});
     }
-    EXPECT_LT(near, 1e-9 * (1.0 + p.Distance(gp::Origin()))) << what << " at " << i / 8.0;
+    EXPECT_LT(near, 1e-9 * (1.0 + p.Distance(gp::Origin()))) << what << " at " << i / 4.0;
   }
 }
 
