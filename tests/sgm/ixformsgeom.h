@@ -13,6 +13,7 @@
 
 #include <GC_MakeSegment.hxx>
 #include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <gp.hxx>
 #include <algorithm>
 #include <cmath>
 #include <random>
