@@ -258,33 +258,38 @@ constexpr std::array<std::array<unsigned char, 8>, 256> kKdbCodecExpand = [] {
 // read (the bytes of a group are read as eight of which those past its count are not used), for
 // a stride of 0, 4 or at least eight with g >= stride; the place it stopped. With a stride of 4
 // a group's second half adds to its own first half: the four bytes before the group go to both
-// halves, and the first half's deltas to the second.
+// halves, and the first half's deltas to the second. The place in the input is kept in a local
+// while the groups are written: through the reference each group's mask would wait on the store
+// of the last group's place.
 __attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const unsigned char* in, std::size_t n,
-                                                                         std::size_t& r, unsigned char* p,
+                                                                         std::size_t& at, unsigned char* p,
                                                                          std::size_t g, std::size_t to,
                                                                          std::size_t stride) {
   const __m128i zero = _mm_setzero_si128();
-  for (; g + 8 <= to && n - r >= 9; g += 8) {
-    // Sixteen groups without a non-zero byte (most of a page's groups): the bytes a stride earlier.
-    while (g + 128 <= to && n - r >= 16 + 9) {
+  std::size_t r = at;
+  while (g + 8 <= to && n - r >= 9) {
+    // A run of groups without a non-zero byte, up to sixteen of them found with one look at their
+    // masks: each is the bytes a stride earlier.
+    if (in[r] == 0 && n - r >= 16 + 9) {
       const __m128i masks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero)) != 0xffff) break;
+      const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero)));
+      const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(std::countr_one(zeros)), (to - g) / 8);
+      const std::size_t end = g + 8 * run;
       if (stride == 0) {
-        for (std::size_t k = 0; k < 128; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + g + k), zero);
+        for (; g < end; g += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g), zero);
       } else if (stride == 4) {
         std::int32_t before;
         std::memcpy(&before, p + g - 4, sizeof before);
         const __m128i repeat = _mm_set1_epi32(before);
-        for (std::size_t k = 0; k < 128; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + g + k), repeat);
+        for (; g < end; g += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g), repeat);
       } else {
-        for (std::size_t k = 0; k < 128; k += 8)
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g + k),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g + k - stride)));
+        for (; g < end; g += 8)
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g - stride)));
       }
-      g += 128;
-      r += 16;
+      r += run;
+      continue;
     }
-    if (g + 8 > to) break;
     const unsigned mask = in[r];
     const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + r + 1));
     __m128i d =
@@ -298,7 +303,9 @@ __attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const u
     }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g), d);
     r += 1 + static_cast<std::size_t>(__builtin_popcount(mask));
+    g += 8;
   }
+  at = r;
   return g;
 }
 #endif

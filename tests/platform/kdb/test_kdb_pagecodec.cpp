@@ -329,6 +329,41 @@ TEST(KdbPageCodec, CompactFormGivesBackEveryByte) {
   }
 }
 
+// Pages of a repeated record where single records change here and there, so that the groups that
+// repeat the bytes a stride earlier come in runs of every length from one to past sixteen, at
+// each stride the encoder picks (0 for a page of zeros with changed bytes, 4, 8, 12 and longer),
+// ending at the page's end and short of it: each decodes to the page, and cut short anywhere in
+// its last bytes it is refused.
+TEST(KdbPageCodec, RunsOfRepeatedGroupsOfEveryLengthDecodeToThePage) {
+  const std::size_t periods[] = {1, 4, 8, 12, 16, 24, 64, 96};
+  for (unsigned seed : {11u, 12u, 13u}) {
+    std::mt19937 g(seed);
+    for (std::size_t period : periods) {
+      const std::size_t n = 2048 + g() % 6000;
+      std::vector<char> page(n);
+      std::vector<char> record(period);
+      for (char& c : record) c = period == 1 ? 0 : static_cast<char>(g() & 0xff);
+      for (std::size_t i = 0; i < n; ++i) page[i] = record[i % period];
+      // Changed bytes with gaps of 0 to 40 groups between them.
+      for (std::size_t i = g() % 64; i < n; i += 1 + g() % 41 * 8 + g() % 8) page[i] = static_cast<char>(g() | 1);
+      const std::string what =
+          "seed " + std::to_string(seed) + ", period " + std::to_string(period) + ", " + std::to_string(n) + " bytes";
+      KdbPageBytes out;
+      std::vector<char> want;
+      ASSERT_EQ(kdbPageEncode(page.data(), n, out), pagecodec_reference::referenceEncode(page.data(), n, want)) << what;
+      if (out.empty()) continue;
+      std::vector<char> back(n + 16, '\x55');
+      std::size_t bytes = 0;
+      ASSERT_TRUE(kdbPageDecode(out.data(), out.size(), back.data(), back.size(), &bytes)) << what;
+      ASSERT_EQ(bytes, n) << what;
+      EXPECT_EQ(std::vector<char>(back.begin(), back.begin() + static_cast<long>(n)), page) << what;
+      for (std::size_t cut = 1; cut <= 40 && cut < out.size(); ++cut)
+        EXPECT_FALSE(kdbPageDecode(out.data(), out.size() - cut, back.data(), back.size(), &bytes))
+            << what << ", cut " << cut;
+    }
+  }
+}
+
 TEST(KdbPageCodec, MalformedCompactFormsAreRefused) {
   const std::vector<char> page = pagecodecIndexPage(4096);
   KdbPageBytes out;
