@@ -119,7 +119,9 @@ class zepstream {
     return cards_.get() + cardsUsed_;
   }
   void putCard(const char* end, int lines, std::size_t second);
-  static constexpr std::size_t kCardBlock = std::size_t{1} << 18;
+  // Bytes of the block of cards: the file takes the cards in writes of half a megabyte, which cost
+  // the system less per byte than writes of a quarter of a megabyte.
+  static constexpr std::size_t kCardBlock = std::size_t{1} << 19;
 
   // The 16-column text of a real as the stream writes it.
   static std::string formatReal(double value);

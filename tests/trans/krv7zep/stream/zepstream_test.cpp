@@ -492,7 +492,7 @@ TEST(Zepstream, CardsWrittenInPlaceKeepTheirPlaceAmongOtherWrites) {
     std::mt19937 random(20261219);
     int infinities = 0;
     // Enough cards for several blocks.
-    for (int k = 1; k <= 12000; ++k) {
+    for (int k = 1; k <= 48000; ++k) {
       const int kind = static_cast<int>(random() % 4);
       if (kind == 0) {
         // Text in pieces.
