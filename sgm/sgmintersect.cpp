@@ -62,6 +62,9 @@ struct SgmIxPair {
   double d2 = 1.0e7;
   double t1 = 0, t2 = 0, p1[3] = {}, p2[3] = {};
   bool set = false;
+  // The span search stopped at its work bound with pairs of pieces left
+  // that could hold a nearer pair.
+  bool cut = false;
 };
 
 constexpr int sgmIxTable = 101;
@@ -1681,6 +1684,11 @@ void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, c
 // can hold a pair nearer than the best found by more than 1e-10 of the
 // distance or the double precision of the points. Pieces are split down to
 // the resolution of the parameter; no span is passed over.
+// The span search's work: pairs of pieces taken from its queue, and pieces
+// one curve's tree may hold (each about a kilobyte).
+constexpr long sgmIxSearchPairs = 1L << 14;
+constexpr size_t sgmIxTreePieces = size_t{1} << 16;
+
 void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
   SgmIxSpline splines[2] = {sgmIxSplineOf(c1), sgmIxSplineOf(c2)};
   SgmIxSource sources[2];
@@ -1713,10 +1721,15 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
     if (open(lower)) queue.push({lower, i, j});
   };
   push(static_cast<int>(tree[0].size()) - 1, static_cast<int>(tree[1].size()) - 1);
+  long taken = 0;
   while (!queue.empty()) {
     const Cand c = queue.top();
     queue.pop();
     if (!open(c.lower)) break;
+    if (++taken > sgmIxSearchPairs || tree[0].size() > sgmIxTreePieces || tree[1].size() > sgmIxTreePieces) {
+      best->cut = true;
+      break;
+    }
     const SgmIxPiece p = tree[0][static_cast<size_t>(c.i)];
     const SgmIxPiece q = tree[1][static_cast<size_t>(c.j)];
     if (p.smooth && q.smooth) {
@@ -1873,8 +1886,12 @@ void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, fl
   sgmIxPut(best, d2, t1, t2, p1, p2);
 }
 
-void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
-                          float* p1, float* p2) {
+namespace {
+
+// The closest pair as SGM_INTERSECT_CURVES gives it; true when the span
+// search stopped at its work bound.
+bool sgmIxClosest(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
+                  float* p2) {
   // The shorter curve is searched first; the outputs stay those of curve 1.
   const double l1 = SgmBlobCurveLength(curve1), l2 = SgmBlobCurveLength(curve2);
   const bool keep = l1 <= l2;
@@ -1898,12 +1915,19 @@ void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* d
   *distance = df;
   *t1 = keep ? a : b, *t2 = keep ? b : a;
   for (int c = 0; c < 3; ++c) p1[c] = keep ? pa[c] : pb[c], p2[c] = keep ? pb[c] : pa[c];
+  return best.cut;
+}
+
+}  // namespace
+
+void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
+                          float* p1, float* p2) {
+  sgmIxClosest(curve1, curve2, distance, t1, t2, p1, p2);
 }
 
 int SgmIntersectCurves(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
                        float* p2) {
-  SGM_INTERSECT_CURVES(curve1, curve2, distance, t1, t2, p1, p2);
-  return 0;
+  return sgmIxClosest(curve1, curve2, distance, t1, t2, p1, p2) ? 1 : 0;
 }
 
 void IntersectCurveCurveL1(const int32_t* curve, const int32_t* second, float tolerance, int wanted, int* count,

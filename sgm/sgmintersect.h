@@ -24,7 +24,9 @@ void CURVE_CURVE_INTERSECT_A(const int32_t* c1, const int32_t* c2, float* d2, fl
                              float* p2);
 void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
                              float* p2, const int* n);
-// By-value entry of SGM_INTERSECT_CURVES; returns 0.
+// By-value entry of SGM_INTERSECT_CURVES; returns 1 when its search of
+// every pair of pieces stopped at its work bound (2^14 pairs, 2^16 pieces
+// a curve), the nearest pair found written, else 0.
 int SgmIntersectCurves(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
                        float* p2);
 

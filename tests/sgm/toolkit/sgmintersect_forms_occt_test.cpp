@@ -156,4 +156,44 @@ TEST(SgmIntersectForms, PairsOfEveryFormFindTheClosestPair) {
   }
 }
 
+// Two offsets meeting at a grazing angle along a long, nearly parallel
+// stretch (the 41st pair of seed 81) keep the search's pairs of pieces open
+// down to the rounding of the offset's direction: the search stops at its
+// work bound and says so, with a pair of the curves no farther apart than
+// the library's extrema.
+TEST(SgmIntersectForms, ASearchThatReachesItsWorkBoundSaysSo) {
+  using ixrand::WideMeeting;
+  const WideMeeting kinds[4] = {WideMeeting::cross, WideMeeting::grazing, WideMeeting::touch, WideMeeting::gap};
+  const unsigned seed = 81;
+  std::mt19937 g(seed);
+  for (int k = 0; k <= 40; ++k) {
+    const auto ka = static_cast<ixforms::Kind>(k % ixforms::kKinds);
+    const auto kb = static_cast<ixforms::Kind>((k / ixforms::kKinds + seed) % ixforms::kKinds);
+    const ixforms::FormPair pair = ixforms::formPair(g, ka, kb, kinds[(k + seed) % 4]);
+    if (k < 40) continue;
+    ASSERT_EQ(ka, ixforms::Kind::offset);
+    ASSERT_EQ(kb, ixforms::Kind::offset);
+    double want = HUGE_VAL;
+    for (const Handle(Geom_Curve) & ca : pair.a.occ)
+      for (const Handle(Geom_Curve) & cb : pair.b.occ) {
+        GeomAPI_ExtremaCurveCurve ext(ca, cb);
+        if (ext.NbExtrema() > 0) want = std::min(want, ext.LowerDistance());
+      }
+    float d = -1, t1 = -1, t2 = -1, p1[3] = {}, p2[3] = {};
+    EXPECT_EQ(SgmIntersectCurves(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2), 1);
+    EXPECT_LE(d, want + 1e-9 * (1 + want));
+    EXPECT_GE(d, 0.0f);
+    const std::vector<int32_t>* blobs[2] = {&pair.a.blob, &pair.b.blob};
+    const float ts[2] = {t1, t2};
+    const float* ps[2] = {p1, p2};
+    for (int c = 0; c < 2; ++c) {
+      double r[12] = {};
+      int status = 0;
+      CrvevlDbl(blobs[c]->data(), ts[c], 0, r, &status);
+      ASSERT_EQ(status, 0);
+      EXPECT_LT(std::hypot(r[0] - ps[c][0], r[1] - ps[c][1], r[2] - ps[c][2]), 1e-5);
+    }
+  }
+}
+
 }  // namespace h111_intersect_forms_test
