@@ -11,7 +11,7 @@
 
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/geosurfbreaks.h"
-#include "sgm/intersect/bezierpieces.h"
+#include "sgm/intersect/beziernets.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmcurvedist.h"

@@ -1,4 +1,4 @@
-#include "sgm/intersect/bezierpieces.h"
+#include "sgm/intersect/beziernets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // weights 0.05 to 20) beside the modelling library's points of the same
 // geometry: every net gives the library's points of its span or patch, its
 // box holds them, and so do the boxes of its halves.
-#include "sgm/intersect/bezierpieces.h"
+#include "sgm/intersect/beziernets.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ double gap(const double* x, const gp_Pnt& p) {
   return std::sqrt((x[0] - p.X()) * (x[0] - p.X()) + (x[1] - p.Y()) * (x[1] - p.Y()) + (x[2] - p.Z()) * (x[2] - p.Z()));
 }
 
-TEST(BezierPieces, CurveSpanNetsGiveAndHoldTheLibrarysPoints) {
+TEST(BezierNets, CurveSpanNetsGiveAndHoldTheLibrarysPoints) {
   for (unsigned seed : {41u, 42u, 43u}) {
     std::mt19937 g(seed);
     for (int k = 0; k < 40; ++k) {
@@ -73,7 +73,7 @@ TEST(BezierPieces, CurveSpanNetsGiveAndHoldTheLibrarysPoints) {
   }
 }
 
-TEST(BezierPieces, SurfacePatchNetsGiveAndHoldTheLibrarysPoints) {
+TEST(BezierNets, SurfacePatchNetsGiveAndHoldTheLibrarysPoints) {
   for (unsigned seed : {44u, 45u, 46u}) {
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
@@ -116,7 +116,7 @@ TEST(BezierPieces, SurfacePatchNetsGiveAndHoldTheLibrarysPoints) {
 
 // The patches of a surface under every orientation code and a placement
 // give the evaluator's points of the blob's (u, v).
-TEST(BezierPieces, PatchNetsFollowTheOrientationAndThePlacement) {
+TEST(BezierNets, PatchNetsFollowTheOrientationAndThePlacement) {
   std::mt19937 g(47u);
   const ixrand::Surface surface = ixrand::wideSurface(g);
   for (int code = 0; code < 8; ++code) {
