@@ -12,12 +12,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS_Face.hxx>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +21,7 @@
 
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "tests/solidtools/pstools/wavesheet.h"
 
 namespace {
 
@@ -34,27 +30,6 @@ struct Wave {
   int face = 0;
   double length = 0.0;
 };
-
-// The 12-point Gauss-Legendre rule on [-1, 1].
-void gauss12(std::vector<double>& x, std::vector<double>& w) {
-  const int n = 12;
-  x.assign(n, 0.0), w.assign(n, 0.0);
-  for (int i = 0; i < n; ++i) {
-    double z = std::cos(M_PI * (i + 0.75) / (n + 0.5)), dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = z;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = n * (z * p1 - p0) / (z * z - 1.0);
-      const double dz = p1 / dp;
-      z -= dz;
-      if (std::fabs(dz) < 1e-16) break;
-    }
-    x[static_cast<size_t>(i)] = z, w[static_cast<size_t>(i)] = 2.0 / ((1.0 - z * z) * dp * dp);
-  }
-}
 
 Wave& wave(int spans) {
   static std::map<int, Wave> waves;
@@ -65,29 +40,10 @@ Wave& wave(int spans) {
     int ifail = 0;
     STAMOD(&journal, "KORVIN", &len, &ifail);
   }
-  const int n = spans + 2;
-  TColgp_Array2OfPnt poles(1, n, 1, 2);
-  for (int i = 1; i <= n; ++i) {
-    const double a = static_cast<double>(i - 1) / (n - 1);
-    for (int j = 1; j <= 2; ++j) poles(i, j) = gp_Pnt(10 * a, j - 1.0, 0.3 * std::sin(40 * M_PI * a));
-  }
-  TColStd_Array1OfReal uk(1, spans + 1), vk(1, 2);
-  TColStd_Array1OfInteger um(1, spans + 1), vm(1, 2);
-  for (int i = 1; i <= spans + 1; ++i)
-    uk(i) = static_cast<double>(i - 1) / spans, um(i) = i == 1 || i == spans + 1 ? 3 : 1;
-  vk(1) = 0, vk(2) = 1, vm(1) = vm(2) = 2;
+  const wavesheet::WaveSheet sheet = wavesheet::waveSheet(spans);
   Wave w;
-  w.surface = new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 1);
-  TColgp_Array1OfPnt row(1, n);
-  for (int i = 1; i <= n; ++i) row(i) = poles(i, 1);
-  const Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(row, uk, um, 2);
-  std::vector<double> gx, gw;
-  gauss12(gx, gw);
-  for (int i = 1; i <= spans; ++i)
-    for (size_t k = 0; k < gx.size(); ++k) {
-      const double h = uk(i + 1) - uk(i);
-      w.length += 0.5 * h * gw[k] * curve->DN(uk(i) + 0.5 * h * (1 + gx[k]), 1).Magnitude();
-    }
+  w.surface = sheet.surface;
+  w.length = wavesheet::waveLength(sheet);
   (void)sk::registerBody(BRepBuilderAPI_MakeFace(w.surface, 1e-7).Face(), &w.face);
   int count = 0, *faces = nullptr;
   if (PK_BODY_ask_faces(w.face, &count, &faces) == 0 && count == 1) w.face = faces[0];

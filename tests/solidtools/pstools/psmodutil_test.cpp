@@ -42,6 +42,7 @@
 #include "solidtools/pstools/psxformcheck.h"
 #include "tests/sgm/ixrandgeom.h"
 #include "tests/solidtools/pstools/pscadsolid.h"
+#include "tests/solidtools/pstools/wavesheet.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
 
@@ -664,33 +665,8 @@ TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
   SrfLineIntegSetFieldHooks({});
 }
 
-// A B-spline surface of order 3 in u with the given knot spans, waving 20
-// times in the xz plane, carried 1 along y (order 2 in v): its area is
-// the length of the wave, its centre at x = 5, y = 0.5 by symmetry.
-struct WaveSheet {
-  Handle(Geom_BSplineSurface) surface;
-  Handle(Geom_BSplineCurve) curve;
-};
-
-WaveSheet waveSheet(int spans) {
-  const int n = spans + 2;
-  TColgp_Array2OfPnt poles(1, n, 1, 2);
-  for (int i = 1; i <= n; ++i) {
-    const double a = static_cast<double>(i - 1) / (n - 1);
-    for (int j = 1; j <= 2; ++j) poles(i, j) = gp_Pnt(10 * a, j - 1.0, 0.3 * std::sin(40 * kPi * a));
-  }
-  TColStd_Array1OfReal uk(1, spans + 1), vk(1, 2);
-  TColStd_Array1OfInteger um(1, spans + 1), vm(1, 2);
-  for (int i = 1; i <= spans + 1; ++i)
-    uk(i) = static_cast<double>(i - 1) / spans, um(i) = i == 1 || i == spans + 1 ? 3 : 1;
-  vk(1) = 0, vk(2) = 1, vm(1) = vm(2) = 2;
-  WaveSheet w;
-  w.surface = new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 1);
-  TColgp_Array1OfPnt row(1, n);
-  for (int i = 1; i <= n; ++i) row(i) = poles(i, 1);
-  w.curve = new Geom_BSplineCurve(row, uk, um, 2);
-  return w;
-}
+using wavesheet::WaveSheet;
+using wavesheet::waveSheet;
 
 // The kernel's face of the sheet over u in [u0, u1].
 int waveFace(const WaveSheet& w, double u0 = 0.0, double u1 = 1.0) {
@@ -715,14 +691,7 @@ int waveFace(const WaveSheet& w, double u0 = 0.0, double u1 = 1.0) {
 TEST_F(GeModUtil, FaceOfManySpansIsMeasuredToTheKernelsTolerance) {
   const int spans = 20001;
   const WaveSheet w = waveSheet(spans);
-  std::vector<double> gx, gw;
-  gaussRule(12, gx, gw);
-  double want = 0;
-  for (int i = 0; i < spans; ++i)
-    for (size_t k = 0; k < gx.size(); ++k) {
-      const double a = static_cast<double>(i) / spans, h = 1.0 / spans;
-      want += 0.5 * h * gw[k] * w.curve->DN(a + 0.5 * h * (1 + gx[k]), 1).Magnitude();
-    }
+  const double want = wavesheet::waveLength(w);
   for (const int first : {0, 9500, 19501}) {
     const double a = static_cast<double>(first) / spans, b = static_cast<double>(first + 500) / spans;
     GProp_GProps g;
